@@ -1,0 +1,38 @@
+// Events from the host's mouse and keyboard, and the sound cues.
+#include "tervikal.h"
+
+int mouse(int *x, int *y) {
+    // SDL numbers the buttons left, middle, right; the codes run left, right, middle.
+    static const int buttoncode[3] = {0, 2, 1};
+    SDL_Event event;
+    if (!SDL_WaitEvent(&event)) return -1;
+    switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        unsigned sym = (unsigned)event.key.keysym.sym;
+        bool down = event.type == SDL_KEYDOWN;
+        if (sym < sizeof key) key[sym] = down;
+        return down ? 3 : 4;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+        *x = event.button.x;
+        *y = event.button.y;
+        if (event.button.button >= 1 && event.button.button <= 3)
+            return buttoncode[event.button.button - 1];
+        return -1;
+    case SDL_QUIT:
+        return 5;
+    default:
+        return -1;
+    }
+}
+
+int klikk(int *x, int *y) {
+    for (;;) {
+        int code = mouse(x, y);
+        if (code == 5 || key[SDLK_ESCAPE]) return -1;
+        if (code == 0) return returnerfirkant(*x, *y);
+    }
+}
+
+void playsound(Mix_Chunk *chunk) { Mix_PlayChannelTimed(-1, chunk, 0, -1); }

@@ -1,0 +1,116 @@
+// Start-up, the fatal paths, the show's sequence of screens and shut-down.
+#include "tervikal.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <cstring>
+#include <new>
+
+SDL_Surface *screen;
+SDL_Surface *buffer;
+Mix_Chunk *lyd[4];
+SDL_Surface *tile[3];
+SDL_Surface *compet[16];
+int competn;
+sdl_font *font;
+unsigned char key[512];
+
+static char errormsg[4096];  // the message error() writes, formatted
+
+void die(void) { exit(1); }
+
+void error(const char *format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(errormsg, sizeof errormsg, format, ap);
+    va_end(ap);
+    FILE *f = fopen("error.txt", "w");
+    if (f) {
+        fputs(errormsg, f);
+        fclose(f);
+    }
+    die();
+}
+
+// An allocation that fails ends the show like any other fatal failure.
+static void outofmemory() { die(); }
+
+int fileexists(const char *path) {
+    FILE *f = fopen(path, "rb");
+    if (!f) return 0;
+    fclose(f);
+    return 1;
+}
+
+SDL_Surface *loadimage(const char *path) {
+    SDL_Surface *loaded = SDL_LoadBMP_RW(SDL_RWFromFile(path, "rb"), 1);
+    if (!loaded) die();
+    SDL_Surface *converted = SDL_DisplayFormat(loaded);
+    SDL_FreeSurface(loaded);
+    if (!converted) die();
+    return converted;
+}
+
+void initsdl(int argc) {
+    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) die();
+    screen = SDL_SetVideoMode(1024, 768, 32, argc >= 2 ? SDL_FULLSCREEN : 0);
+    if (!screen) die();
+    SDL_Surface *tmp = SDL_CreateRGBSurface(0, 1024, 768, 32, 0, 0, 0, 0);
+    if (!tmp) die();
+    buffer = SDL_DisplayFormat(tmp);
+    SDL_FreeSurface(tmp);
+    if (!buffer) die();
+}
+
+void initaudio(void) {
+    static const char *const names[4] = {"click1.wav", "click2.wav", "right.wav", "wrong.wav"};
+    if (Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 1024) < 0) die();
+    for (int i = 0; i < 4; i++) {
+        lyd[i] = Mix_LoadWAV_RW(SDL_RWFromFile(names[i], "rb"), 1);
+        if (!lyd[i]) die();
+    }
+}
+
+void initier(void) {
+    srand((unsigned)time(nullptr));
+    tile[0] = loadimage("TER10000.bmp");
+    tile[1] = loadimage("TER20000.bmp");
+    tile[2] = loadimage("TER30000.bmp");
+    competn = 16;
+    for (int i = 0; i < 16; i++) {
+        char name[16];
+        snprintf(name, sizeof name, "COMPET%c.bmp", 'A' + i);
+        if (!fileexists(name)) {
+            competn = i;
+            break;
+        }
+        compet[i] = loadimage(name);
+    }
+    font = sdl_font_load("font.bmp");
+    if (!font) die();
+    memset(key, 0, sizeof key);
+}
+
+void shutdown(void) {
+    for (SDL_Surface *t : tile) SDL_FreeSurface(t);
+    for (int i = 0; i < competn; i++) SDL_FreeSurface(compet[i]);
+    sdl_font_free(font);
+    SDL_Quit();
+}
+
+int SDL_main(int argc, char **argv) {
+    (void)argv;
+    std::set_new_handler(outofmemory);
+    initsdl(argc);
+    initaudio();
+    initier();
+    if (velgdeltakere()) {
+        loademnefil();
+        while (runde1() && mellomrunde() && mellomrunde() && mellomrunde() && finale()) {
+        }
+    }
+    shutdown();
+    return 0;
+}

@@ -1,0 +1,221 @@
+// tervikal.h: the answer board's shared vocabulary.
+//
+// The board is a 1024 x 768 picture of 4 x 4 cells of 256 x 192 pixels,
+// numbered 0 to 15 row by row; cell c has its origin at
+// (X, Y) = (256 * (c & 3), 192 * (c >> 2)). Within a cell the answer box is
+// 240 x 164 at (X + 8, Y + 24), a tile or a selection picture goes at
+// (X + 8, Y + 16) with a 248 x 176 update, and the selection frame runs from
+// (X + 4, Y + 12) to (X + 252, Y + 196).
+//
+// Every screen composes its picture on buffer, dissolves it onto screen with
+// fadein, plays on screen, and ends with fadeout. Pixel values are raw 32-bit
+// words: 0 black, 0xFFFFFF white, 255 the boxes' blue, 0xCFCFCF the grey of
+// a frame, 0x888888 the grey of the text's edges.
+//
+// Topics and answers are byte offsets into the topic text emnefilen: the
+// offset of a line's marker, '%' a topic, '!' a correct and '?' a wrong
+// answer. The text is held in the font's codes.
+//
+// Surfaces are locked by the caller around pixel work; the drawing functions
+// neither lock nor update unless their comment says so.
+#ifndef TERVIKAL_H
+#define TERVIKAL_H
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "../font/sdlfont.h"
+
+// ---- start-up and sequence: tervikal.cpp ----
+
+extern SDL_Surface *screen;       // the display, 1024 x 768 x 32; SDL owns it
+extern SDL_Surface *buffer;       // off-screen picture in the display format where screens compose
+extern Mix_Chunk *lyd[4];         // cues: click1, click2, right, wrong
+extern SDL_Surface *tile[3];      // correct tile, wrong tile, emblem; display format
+extern SDL_Surface *compet[16];   // competitor pictures A to P; the first competn are loaded
+extern int competn;               // length of the unbroken run of pictures from A, 0 to 16
+extern sdl_font *font;            // the game's one font, from font.bmp
+extern unsigned char key[512];    // 1 while the key with that SDL symbol is held down
+
+int SDL_main(int argc, char **argv);
+// Plays the whole show from the working directory; any argument selects
+// full screen. Returns 0 after an ordinary end; fatal errors end the process.
+
+void initsdl(int argc);
+// Opens video and the display (full screen when argc >= 2) and creates
+// buffer. Ends the process with status 1 on any failure.
+
+void initaudio(void);
+// Opens the mixer and loads the four cues into lyd. Ends the process with
+// status 1 at the first cue that does not load.
+
+void initier(void);
+// Seeds rand, loads tile, the run of competitor pictures and font, clears
+// key. Ends the process with status 1 when a required file, or a picture
+// that exists, does not load.
+
+int fileexists(const char *path);
+// Returns 1 when path opens for reading, else 0.
+
+SDL_Surface *loadimage(const char *path);
+// Returns the BMP at path converted to the display format; the caller owns
+// it. Never returns null: a file that does not load ends the process.
+
+void shutdown(void);
+// Frees the tiles, the competitor pictures and the font, then quits SDL.
+
+[[noreturn]] void die(void);
+// Ends the process with status 1, writing nothing. The one way out for every
+// fatal failure; error() ends through it too.
+
+[[noreturn]] void error(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Writes the formatted message (cut at 4095 characters, no line end added)
+// to error.txt, replacing it, and ends the process with status 1.
+
+// ---- topics and dealing: emne.cpp ----
+
+extern std::vector<char> emnefilen;  // the topic file as read, in font codes, plus a NUL at emnesize
+extern int emnesize;                 // bytes in the topic file; where every walk stops
+extern int emner;                    // topic header lines in the file
+extern std::vector<int> emneptr;     // offset of each topic header, in file order
+extern std::vector<int> emnetaken;   // topic numbers not yet played; the first emneleft are valid
+extern int emneleft;                 // topics not yet played
+extern char curtopic[4096];          // title of the current topic, in font codes, NUL-ended
+extern std::vector<int> rett;        // correct-answer offsets of the current topic not yet dealt
+extern int rettn;                    // valid entries in rett
+extern std::vector<int> feil;        // wrong-answer offsets of the current topic not yet dealt
+extern int feiln;                    // valid entries in feil
+extern int stokk[16];                // the current board's dealt answer offsets, shuffled
+
+void loademnefil(void);
+// Reads emner.txt whole, maps its national letters to font codes and indexes
+// its topics. Ends the process on a file that cannot be read (silently) or
+// cannot be played (through error).
+
+int getnextline(int *pos);
+// Moves *pos to the start of the next non-blank line of emnefilen, or to
+// emnesize, and returns it.
+
+int loademne(void);
+// Returns 0 when no topic is left; otherwise draws an unplayed topic, sets
+// curtopic, rett and feil, and returns 1.
+
+void plukk(int count, int n);
+// Deals count correct and n wrong answers of the current topic into stokk
+// and shuffles the first count + n entries.
+
+void freeemne(void);
+// Releases rett and feil.
+
+int pick(int *values, int *count);
+// Removes and returns a random one of the *count entries of values; the last
+// entry takes its place.
+
+// ---- drawing and transitions: draw.cpp ----
+
+int returnerfirkant(int x, int y);
+// Returns the cell whose click area holds (x, y), or 255 for none; callers
+// treat anything above 15 as no cell.
+
+int returnx(int c);
+// Returns the left x of cell c's selection frame.
+
+int returny(int c);
+// Returns the top y of cell c's selection frame.
+
+void clearscr(SDL_Surface *surface);
+// Sets every pixel of the surface to 0; bytes past a row's pixels are kept.
+
+void putsurface(SDL_Surface *dest, SDL_Surface *src, int x, int y);
+// Blits the whole of src onto dest at (x, y), clipped by SDL; unlocked surfaces.
+
+void hline(SDL_Surface *surface, int x1, int x2, int y, uint32_t colour);
+// Pixels x1 to x2 of row y; nothing when x1 > x2. No clipping.
+
+void vline(SDL_Surface *surface, int x, int y1, int y2, uint32_t colour);
+// Pixels y1 to y2 of column x; nothing when y1 > y2. No clipping.
+
+void rect(SDL_Surface *surface, int x1, int y1, int x2, int y2, uint32_t colour);
+// One-pixel outline from (x1, y1) to (x2, y2), corners in the top and bottom
+// rows. No clipping.
+
+void box(SDL_Surface *surface, int x1, int y1, int x2, int y2, uint32_t colour);
+// Filled rectangle from (x1, y1) to (x2, y2). No clipping.
+
+SDL_Rect ramme(SDL_Surface *surface, int c, uint32_t colour);
+// Draws the selection frame of cell c, the part of it that lies on the
+// surface, and returns that part's bounding area for the caller to update.
+
+void fadein(SDL_Surface *source);
+// Dissolves screen into a copy of source (1024 x 768, readable unlocked) in
+// the fixed scattered order, 1024 frames of 768 pixels, updating the whole
+// display after each.
+
+void fadeout(void);
+// Dissolves screen to black in the same order.
+
+void flashbox(SDL_Surface *surface, int cell);
+// Flashes the cell's answer box black, white, black for 80 ms each and
+// leaves it black, updating only the box.
+
+void skrivtittel(SDL_Surface *surface);
+// Draws the blue title bar with curtopic centred on column 512; locks,
+// unlocks and updates the bar itself.
+
+void skrivboks(SDL_Surface *surface, int cell, int index);
+// Writes the answer at stokk[index] centred in the box of cell, split at its
+// last backslash over three lines. The caller holds the surface locked. An
+// answer over 4095 characters ends the process through error.
+
+void printting(int offset);
+// Prints the line at offset, without its marker, to standard output.
+
+// ---- input and sound: input.cpp ----
+
+int mouse(int *x, int *y);
+// Waits for one event and returns its code: 0 left, 1 right, 2 middle button
+// pressed (position stored in *x, *y, as for any button press), 3 key
+// pressed, 4 key released (key kept up to date), 5 quit request, -1 anything
+// else or a failed wait.
+
+int klikk(int *x, int *y);
+// The screens' event loop: waits until a left click and returns its cell
+// (255 or above for none), or returns -1 when the screen must end with 0 (a
+// quit request, or Escape held after any event). *x, *y are the screen's
+// own click position.
+
+void playsound(Mix_Chunk *chunk);
+// Starts the cue once on any free channel and returns at once; dropped when
+// no channel is free.
+
+// ---- screens: screens.cpp ----
+
+extern int valgt[16];  // selection state of each competitor: 0 unmarked, 1 white, 2 grey frame
+
+int velgdeltakere(void);
+// The host marks three competitors. Returns 1 once three are marked and the
+// screen has faded out, 0 on Escape or a quit request.
+
+int runde1(void);
+// Round one: 11 correct and 5 wrong answers in all sixteen cells. Returns 1
+// when all correct answers are uncovered, 0 when no topic is left, on Escape
+// or on a quit request.
+
+int mellomconv(int i);
+// Returns the cell that shows answer i of a middle round.
+
+int backconv(int c);
+// Returns the answer shown in cell c of a middle round (answer cells only).
+
+int mellomrunde(void);
+// A middle round: 8 correct and 4 wrong answers around the participants and
+// the emblem. Returns as runde1.
+
+int finale(void);
+// The final: 6 correct and 6 wrong answers under the participants and the
+// emblem. Returns as runde1.
+
+#endif
