@@ -14,6 +14,7 @@ std::vector<int> feil;
 int feiln;
 int stokk[16];
 
+int fontcode(int byte) { return byte < 128 ? byte : -1; }
 void loademnefil(void) {}
 int getnextline(int *pos) { return *pos; }
 int loademne(void) { return 0; }

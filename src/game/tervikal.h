@@ -95,6 +95,11 @@ void loademnefil(void);
 // its topics. Ends the process on a file that cannot be read (silently) or
 // cannot be played (through error).
 
+int fontcode(int byte);
+// Returns the font code that a topic-file byte is held as: 1 to 127 keep
+// their value, the eleven national letters get their codes, and any other
+// byte of 128 or more gives -1 (the file is refused). NUL gives 0.
+
 int getnextline(int *pos);
 // Moves *pos to the start of the next non-blank line of emnefilen, or to
 // emnesize, and returns it.
