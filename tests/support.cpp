@@ -16,6 +16,7 @@ std::vector<update> updates;
 std::vector<Uint32> delays;
 std::vector<Mix_Chunk *> played;
 bool realdelay;
+void (*onupdate)(void);
 
 extern "C" {
 void __real_SDL_UpdateRect(SDL_Surface *s, Sint32 x, Sint32 y, Uint32 w, Uint32 h);
@@ -25,6 +26,7 @@ int __real_Mix_PlayChannelTimed(int channel, Mix_Chunk *chunk, int loops, int ti
 void __wrap_SDL_UpdateRect(SDL_Surface *s, Sint32 x, Sint32 y, Uint32 w, Uint32 h) {
     updates.push_back({s, (int)x, (int)y, (int)w, (int)h});
     __real_SDL_UpdateRect(s, x, y, w, h);
+    if (onupdate) onupdate();
 }
 void __wrap_SDL_Delay(Uint32 ms) {
     delays.push_back(ms);

@@ -18,6 +18,7 @@ extern std::vector<update> updates;     // every SDL_UpdateRect the code made, i
 extern std::vector<Uint32> delays;      // every SDL_Delay, in order
 extern std::vector<Mix_Chunk *> played; // every cue started, in order
 extern bool realdelay;                  // when false (the default) SDL_Delay returns at once
+extern void (*onupdate)(void);          // when set, called after each SDL_UpdateRect is logged
 
 void resetlog();
 // Empties updates, delays and played.
