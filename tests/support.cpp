@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -52,13 +53,20 @@ void startsdl() {
     ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 1024), 0) << Mix_GetError();
 }
 
+// Death tests run in "threadsafe" style: the child process runs the test
+// body again from its start. So that parent and child use the same folders,
+// a folder is named after the parent's pid, the test and a count.
 std::string tempdir() {
+    static int made;
     const char *base = getenv("TMPDIR");
-    std::string tmpl = std::string(base ? base : "/tmp") + "/tervikal-test-XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back(0);
-    if (!mkdtemp(name.data())) abort();
-    return name.data();
+    bool child = !GTEST_FLAG_GET(internal_run_death_test).empty();
+    const testing::TestInfo *t = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(base ? base : "/tmp") + "/tervikal-test-" +
+                       std::to_string(child ? getppid() : getpid()) + "-" +
+                       (t ? std::string(t->test_suite_name()) + "." + t->name() : "none") + "-" +
+                       std::to_string(made++);
+    if (mkdir(name.c_str(), 0700) != 0 && errno != EEXIST) abort();
+    return name;
 }
 
 void writefile(const std::string &path, const std::string &bytes) {

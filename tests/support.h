@@ -28,7 +28,8 @@ void startsdl();
 // mixer); screen and buffer are then set.
 
 std::string tempdir();
-// Returns a new empty folder under the system's temporary folder.
+// Returns a new folder under the system's temporary folder; a death test's
+// child gets the same folders as its parent.
 
 void writefile(const std::string &path, const std::string &bytes);
 std::string readfile(const std::string &path);
