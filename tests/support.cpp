@@ -57,13 +57,19 @@ void startsdl() {
 // body again from its start. So that parent and child use the same folders,
 // a folder is named after the parent's pid, the test and a count.
 std::string tempdir() {
+    // The count starts again with each test: the child runs one test only.
     static int made;
+    static std::string counting;
     const char *base = getenv("TMPDIR");
     bool child = !GTEST_FLAG_GET(internal_run_death_test).empty();
     const testing::TestInfo *t = testing::UnitTest::GetInstance()->current_test_info();
+    std::string test = t ? std::string(t->test_suite_name()) + "." + t->name() : "none";
+    if (test != counting) {
+        counting = test;
+        made = 0;
+    }
     std::string name = std::string(base ? base : "/tmp") + "/tervikal-test-" +
-                       std::to_string(child ? getppid() : getpid()) + "-" +
-                       (t ? std::string(t->test_suite_name()) + "." + t->name() : "none") + "-" +
+                       std::to_string(child ? getppid() : getpid()) + "-" + test + "-" +
                        std::to_string(made++);
     if (mkdir(name.c_str(), 0700) != 0 && errno != EEXIST) abort();
     return name;

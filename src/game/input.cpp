@@ -1,6 +1,8 @@
 // Events from the host's mouse and keyboard, and the sound cues.
 #include "tervikal.h"
 
+#include <cstring>
+
 int mouse(int *x, int *y) {
     // SDL numbers the buttons left, middle, right; the codes run left, right, middle.
     static const int buttoncode[3] = {0, 2, 1};
@@ -9,7 +11,11 @@ int mouse(int *x, int *y) {
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-        unsigned sym = (unsigned)event.key.keysym.sym;
+        // Taken as a plain number: a symbol past SDLKey's own range is no valid
+        // enum value to load, and it must not index key either.
+        Uint32 sym;
+        static_assert(sizeof sym == sizeof event.key.keysym.sym, "SDLKey is 32 bits");
+        memcpy(&sym, &event.key.keysym.sym, sizeof sym);
         bool down = event.type == SDL_KEYDOWN;
         if (sym < sizeof key) key[sym] = down;
         return down ? 3 : 4;
@@ -35,4 +41,6 @@ int klikk(int *x, int *y) {
     }
 }
 
-void playsound(Mix_Chunk *chunk) { Mix_PlayChannelTimed(-1, chunk, 0, -1); }
+void playsound(Mix_Chunk *chunk) {
+    Mix_PlayChannelTimed(-1, chunk, 0, -1);
+}

@@ -1,0 +1,202 @@
+// Start-up: the display, the tiles and the run of competitor pictures, the
+// fatal-error file, and the real program refusing a show folder it cannot play.
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The first pixel of a picture as 0xRRGGBB.
+uint32_t colourat(SDL_Surface *s) {
+    Uint8 r, g, b;
+    SDL_GetRGB(*(Uint32 *)s->pixels, s->format, &r, &g, &b);
+    return (uint32_t)r << 16 | (uint32_t)g << 8 | b;
+}
+
+bool displayformat(SDL_Surface *s) {
+    return s && s->format->BitsPerPixel == screen->format->BitsPerPixel &&
+           s->format->Rmask == screen->format->Rmask && s->format->Gmask == screen->format->Gmask &&
+           s->format->Bmask == screen->format->Bmask;
+}
+
+std::map<std::string, std::string> snapshot(const std::string &dir) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry &e : fs::directory_iterator(dir))
+        files[e.path().filename().string()] = readfile(e.path().string());
+    return files;
+}
+
+// Runs each test inside a show folder of its own (a death test's child gets
+// the same folder as its parent).
+class startupdir : public testing::Test {
+  protected:
+    void SetUp() override {
+        char *here = getcwd(nullptr, 0);
+        home = here;
+        free(here);
+        dir = tempdir();
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+    }
+    void TearDown() override { EXPECT_EQ(chdir(home.c_str()), 0); }
+    void into(const std::string &sub) {
+        std::string path = dir + "/" + sub;
+        fs::create_directory(path);
+        ASSERT_EQ(chdir(path.c_str()), 0);
+    }
+    std::string home, dir;
+};
+
+} // namespace
+
+TEST(startup, initsdl_opens_a_window_or_full_screen) {
+    // Each child opens the display afresh; the exit status carries what it found.
+    for (int argc : {1, 2, 3}) {
+        SCOPED_TRACE(argc);
+        EXPECT_EXIT(
+            {
+                initsdl(argc);
+                bool mode =
+                    screen->w == 1024 && screen->h == 768 && screen->format->BitsPerPixel == 32;
+                bool buf = buffer && buffer->w == 1024 && buffer->h == 768 && displayformat(buffer);
+                bool full = screen->flags & SDL_FULLSCREEN;
+                _exit(16 + (mode ? 4 : 0) + (buf ? 2 : 0) + (full ? 1 : 0));
+            },
+            testing::ExitedWithCode(argc >= 2 ? 23 : 22), "");
+    }
+}
+
+struct runcase {
+    const char *name;
+    int pictures;      // COMPETA.bmp onwards, real pictures
+    const char *stray; // a text file that must never be opened, or null
+    int competn;
+};
+
+TEST_F(startupdir, initier_takes_the_unbroken_run_of_pictures) {
+    startsdl();
+    const runcase cases[] = {
+        {"no picture for A", 0, nullptr, 0},
+        {"no picture for A but one for B", 0, "COMPETB.bmp", 0},
+        {"one picture", 1, nullptr, 1},
+        {"A to O", 15, nullptr, 15},
+        {"A to P", 16, nullptr, 16},
+        {"C missing, D present", 2, "COMPETD.bmp", 2},
+    };
+    for (const runcase &c : cases) {
+        SCOPED_TRACE(c.name);
+        into(c.name);
+        makeshow(".", c.pictures);
+        if (c.stray) writefile(c.stray, "not a picture\n");
+        key[27] = 1;
+        key[300] = 1;
+        initier();
+        EXPECT_EQ(competn, c.competn);
+        for (int i = 0; i < competn; i++) {
+            ASSERT_TRUE(displayformat(compet[i])) << "picture " << i;
+            EXPECT_EQ(compet[i]->w, 240);
+            EXPECT_EQ(colourat(compet[i]), 0x101010u * (unsigned)(i + 1) & 0xFFFFFF)
+                << "picture " << i;
+        }
+        EXPECT_NE(font, nullptr);
+        EXPECT_EQ(key[27], 0);
+        EXPECT_EQ(key[300], 0);
+        EXPECT_FALSE(fs::exists("error.txt"));
+    }
+}
+
+TEST_F(startupdir, initier_loads_the_tiles_in_display_format) {
+    startsdl();
+    makeshow(".", 3);
+    initier();
+    const uint32_t colours[3] = {0x00A000, 0xC00000, 0xE0C000}; // correct, wrong, emblem
+    for (int i = 0; i < 3; i++) {
+        ASSERT_TRUE(displayformat(tile[i])) << "tile " << i;
+        EXPECT_EQ(colourat(tile[i]), colours[i]) << "tile " << i;
+    }
+    EXPECT_EQ(tile[0]->w, 248);
+    EXPECT_EQ(tile[2]->w, 240);
+}
+
+TEST_F(startupdir, initier_stops_at_a_picture_that_does_not_load) {
+    startsdl();
+    makeshow(".", 3);
+    writefile("COMPETB.bmp", "BM but not really a picture\n");
+    EXPECT_EXIT(initier(), testing::ExitedWithCode(1), "^$");
+    EXPECT_FALSE(fs::exists("error.txt"));
+}
+
+TEST_F(startupdir, error_writes_exactly_the_message) {
+    writefile("error.txt", "an earlier and much longer message\r\n");
+    EXPECT_EXIT(error("topic %d: \"%s\"", 12, "a\\b"), testing::ExitedWithCode(1), "^$");
+    EXPECT_EQ(readfile("error.txt"), "topic 12: \"a\\b\"");
+}
+
+TEST_F(startupdir, error_cuts_a_message_at_its_buffer) {
+    static const std::string text(5000, 'x');
+    EXPECT_EXIT(error("%s", text.c_str()), testing::ExitedWithCode(1), "");
+    std::string written = readfile("error.txt");
+    EXPECT_EQ(written.size(), 4095u);
+    EXPECT_EQ(written.find_first_not_of('x'), std::string::npos);
+}
+
+TEST_F(startupdir, error_ends_even_when_the_file_cannot_be_written) {
+    fs::create_directory("error.txt");
+    EXPECT_EXIT(error("lost"), testing::ExitedWithCode(1), "");
+    EXPECT_TRUE(fs::is_directory("error.txt"));
+}
+
+enum breakage { gone, text, truecolour };
+
+struct failcase {
+    const char *file;
+    breakage how;
+};
+
+TEST(startup, tervikal_refuses_a_broken_show_folder) {
+    const failcase cases[] = {
+        {"click1.wav", gone},   {"click2.wav", gone},   {"right.wav", gone},
+        {"wrong.wav", gone},    {"wrong.wav", text},    {"TER10000.bmp", gone},
+        {"TER20000.bmp", gone}, {"TER30000.bmp", gone}, {"TER20000.bmp", text},
+        {"font.bmp", gone},     {"font.bmp", text},     {"font.bmp", truecolour},
+        {"COMPETA.bmp", text},  {"COMPETC.bmp", text},
+    };
+    for (const failcase &c : cases) {
+        const char *hows[] = {"missing", "a text file", "a 24-bit picture"};
+        SCOPED_TRACE(std::string(c.file) + " " + hows[c.how]);
+        std::string dir = tempdir();
+        makeshow(dir, 3);
+        writefile(dir + "/emner.txt", topicfile(3));
+        std::string path = dir + "/" + c.file;
+        if (c.how == gone) fs::remove(path);
+        if (c.how == text) writefile(path, "this is no picture and no sound\n");
+        if (c.how == truecolour) writebmp(path, 64, 64, 0xFFFFFF);
+        std::map<std::string, std::string> before = snapshot(dir);
+        runresult r = runtervikal(dir, {}, 5);
+        EXPECT_FALSE(r.timedout);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_FALSE(fs::exists(dir + "/error.txt"));
+        EXPECT_EQ(snapshot(dir), before);
+    }
+}
+
+TEST(startup, tervikal_starts_on_a_complete_show_folder) {
+    // A good folder gets past start-up to the selection screen, which waits
+    // for the host; a dummy display sends nothing, so the run is cut short.
+    std::string dir = tempdir();
+    makeshow(dir, 2);
+    writefile(dir + "/COMPETD.bmp", "after the gap: never opened\n");
+    writefile(dir + "/emner.txt", topicfile(3));
+    std::map<std::string, std::string> before = snapshot(dir);
+    runresult r = runtervikal(dir, {"fullscreen"}, 2);
+    EXPECT_TRUE(r.timedout || r.status == 0) << "exit status " << r.status;
+    EXPECT_FALSE(fs::exists(dir + "/error.txt"));
+    EXPECT_EQ(snapshot(dir), before);
+}
