@@ -1,0 +1,302 @@
+// mkfont: renders a TrueType font into the answer board's font sheet.
+//
+//     mkfont FONT.ttf PIXELS OUT.bmp
+//
+// The sheet is an 8-bit BMP of bands: a marker row, then the glyph rows.
+// Palette index 0 is the marker and the letters' main colour (white), index 1
+// the transparent background (the boxes' blue, so the sheet looks as the text
+// will), index 2 the grey of the letters' soft edges and their shadow one
+// pixel down and right, which keeps white text readable on blue. Glyph n
+// serves code 32 + n: printable ASCII at its own codes, the eleven national
+// letters at the codes the topic loader maps them to, every other code a
+// glyph of width 0.
+//
+// The output is a pure function of the font file and the size, so the
+// committed sheet can be remade byte for byte; it is written under a
+// temporary name in the same folder and renamed, so a failed run never
+// leaves a half-written sheet.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+static const int firstcode = 32;
+static const int maxglyphs = 224; // codes 32 to 255
+static const int sheetw = 512;
+static const int minpixels = 4;
+static const int maxpixels = 200;
+
+// palette indices
+static const uint8_t mainpx = 0;
+static const uint8_t clearpx = 1;
+static const uint8_t edgepx = 2;
+
+// coverage (0 to 255) from which a pixel is part of the letter, and from
+// which a pixel outside it is drawn as its soft edge
+static const int mainlevel = 128;
+static const int edgelevel = 48;
+
+struct national {
+    int code;         // font code the topic loader maps the letter to
+    unsigned long uc; // the letter in Unicode (and ISO 8859-1)
+};
+
+static const national letters[] = {
+    {155, 0xB2}, {174, 0xC5}, {175, 0xC6}, {191, 0xD6}, {193, 0xD8}, {206, 0xE5},
+    {207, 0xE6}, {210, 0xE9}, {222, 0xF6}, {224, 0xF8}, {228, 0xFC},
+};
+
+// One glyph as it goes onto the sheet: w columns of the sheet's glyph rows,
+// each pixel a palette index.
+struct glyph {
+    int w;
+    std::vector<uint8_t> px; // height rows of w pixels
+};
+
+static std::string tmpname; // the half-written sheet, removed on failure
+
+[[noreturn]] static void fail(const char *format, ...) __attribute__((format(printf, 1, 2)));
+static void fail(const char *format, ...) {
+    if (!tmpname.empty()) unlink(tmpname.c_str());
+    va_list ap;
+    va_start(ap, format);
+    fputs("mkfont: ", stderr);
+    vfprintf(stderr, format, ap);
+    fputc('\n', stderr);
+    va_end(ap);
+    exit(1);
+}
+
+// The character a code shows, or 0 for a code without a letter.
+static unsigned long charof(int code) {
+    if (code >= 32 && code <= 126) return (unsigned long)code;
+    for (const national &l : letters)
+        if (l.code == code) return l.uc;
+    return 0;
+}
+
+static void load(FT_Face face, unsigned long uc) {
+    if (FT_Load_Char(face, uc, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL))
+        fail("cannot render the character U+%04lX", uc);
+    if (face->glyph->bitmap.rows > 0 && face->glyph->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
+        fail("the font gives no grey-level picture for U+%04lX", uc);
+}
+
+// Renders one character into a glyph of the given height whose row `base`
+// is the first row below the baseline.
+static glyph render(FT_Face face, unsigned long uc, int height, int base) {
+    load(face, uc);
+    FT_GlyphSlot g = face->glyph;
+    const FT_Bitmap &bm = g->bitmap;
+    int bw = (int)bm.width, bh = (int)bm.rows;
+    int advance = (int)((g->advance.x + 32) >> 6);
+    // Canvas columns run from the pen position; the letter and its shadow
+    // may reach one column past the bitmap and one row below it.
+    int left = std::min(0, g->bitmap_left);
+    int right = std::max(advance - 2, g->bitmap_left + bw);
+    int cw = right - left + 1;
+    std::vector<int> cov((size_t)cw * height, 0);
+    for (int r = 0; r < bh; r++) {
+        int y = base - g->bitmap_top + r;
+        if (y < 0 || y >= height) fail("U+%04lX does not fit its band", uc);
+        for (int c = 0; c < bw; c++)
+            cov[(size_t)y * cw + (c + g->bitmap_left - left)] = bm.buffer[r * bm.pitch + c];
+    }
+    glyph out;
+    out.w = cw;
+    out.px.assign((size_t)cw * height, clearpx);
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < cw; x++) {
+            int v = cov[(size_t)y * cw + x];
+            bool shadow = x > 0 && y > 0 && cov[(size_t)(y - 1) * cw + x - 1] >= mainlevel;
+            if (v >= mainlevel)
+                out.px[(size_t)y * cw + x] = mainpx;
+            else if (v >= edgelevel || shadow)
+                out.px[(size_t)y * cw + x] = edgepx;
+        }
+    // A space keeps its advance; a letter drops blank columns at its right
+    // edge that the advance alone would not have given it.
+    if (uc == ' ') return out;
+    int used = 0;
+    for (int x = 0; x < cw; x++)
+        for (int y = 0; y < height; y++)
+            if (out.px[(size_t)y * cw + x] != clearpx) used = x + 1;
+    int keep = std::max(used, advance - 1 - left);
+    if (keep < cw) {
+        glyph cut;
+        cut.w = keep;
+        cut.px.resize((size_t)keep * height);
+        for (int y = 0; y < height; y++)
+            std::copy_n(&out.px[(size_t)y * cw], keep, &cut.px[(size_t)y * keep]);
+        return cut;
+    }
+    return out;
+}
+
+static void put16(std::vector<uint8_t> &b, unsigned v) {
+    b.push_back((uint8_t)(v & 255));
+    b.push_back((uint8_t)(v >> 8));
+}
+
+static void put32(std::vector<uint8_t> &b, unsigned v) {
+    put16(b, v & 0xFFFF);
+    put16(b, v >> 16);
+}
+
+// The BMP file of an 8-bit picture of sheetw columns, rows from the top.
+static std::vector<uint8_t> bmpfile(const std::vector<uint8_t> &pixels, int h) {
+    static const uint8_t palette[3][3] = {{255, 255, 255}, {0, 0, 255}, {136, 136, 136}};
+    int stride = (sheetw + 3) & ~3;
+    unsigned offset = 14 + 40 + 3 * 4;
+    unsigned size = offset + (unsigned)(stride * h);
+    std::vector<uint8_t> b;
+    b.push_back('B');
+    b.push_back('M');
+    put32(b, size);
+    put32(b, 0);
+    put32(b, offset);
+    put32(b, 40);
+    put32(b, (unsigned)sheetw);
+    put32(b, (unsigned)h); // positive: rows stored bottom-up
+    put16(b, 1);
+    put16(b, 8);
+    put32(b, 0); // no compression
+    put32(b, (unsigned)(stride * h));
+    put32(b, 2835); // 72 dpi
+    put32(b, 2835);
+    put32(b, 3); // colours used
+    put32(b, 3);
+    for (const uint8_t *c : palette) {
+        b.push_back(c[2]);
+        b.push_back(c[1]);
+        b.push_back(c[0]);
+        b.push_back(0);
+    }
+    for (int y = h - 1; y >= 0; y--) {
+        b.insert(b.end(), pixels.begin() + (size_t)y * sheetw,
+                 pixels.begin() + (size_t)(y + 1) * sheetw);
+        for (int x = sheetw; x < stride; x++) b.push_back(0);
+    }
+    return b;
+}
+
+static void save(const std::string &path, const std::vector<uint8_t> &bytes) {
+    std::vector<char> name(path.begin(), path.end());
+    const char suffix[] = ".XXXXXX";
+    name.insert(name.end(), suffix, suffix + sizeof suffix);
+    int fd = mkstemp(name.data());
+    if (fd < 0) fail("cannot write %s: %s", path.c_str(), strerror(errno));
+    tmpname = name.data();
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            int e = n < 0 ? errno : ENOSPC;
+            close(fd);
+            fail("cannot write %s: %s", path.c_str(), strerror(e));
+        }
+        done += (size_t)n;
+    }
+    if (close(fd) != 0) fail("cannot write %s: %s", path.c_str(), strerror(errno));
+    if (rename(tmpname.c_str(), path.c_str()) != 0)
+        fail("cannot write %s: %s", path.c_str(), strerror(errno));
+    tmpname.clear();
+}
+
+int main(int argc, char **argv) {
+    if (argc != 4) fail("usage: mkfont FONT.ttf PIXELS OUT.bmp");
+    const char *fontpath = argv[1];
+    const char *out = argv[3];
+
+    char *end = nullptr;
+    errno = 0;
+    long pixels = strtol(argv[2], &end, 10);
+    if (end == argv[2] || *end || errno || pixels < minpixels || pixels > maxpixels)
+        fail("cannot render at size '%s': PIXELS must be a whole number from %d to %d", argv[2],
+             minpixels, maxpixels);
+
+    FILE *probe = fopen(fontpath, "rb");
+    if (!probe) fail("cannot read font file %s: %s", fontpath, strerror(errno));
+    fclose(probe);
+
+    FT_Library lib;
+    if (FT_Init_FreeType(&lib)) fail("cannot start FreeType");
+    FT_Face face;
+    if (FT_New_Face(lib, fontpath, 0, &face))
+        fail("%s is not a font file FreeType can read", fontpath);
+    if (FT_Set_Pixel_Sizes(face, 0, (FT_UInt)pixels))
+        fail("cannot render %s at %ld pixels", fontpath, pixels);
+
+    // The codes the sheet serves, in glyph order; 0 where a code has no letter.
+    std::vector<unsigned long> chars;
+    for (int code = firstcode; code <= 255; code++) chars.push_back(charof(code));
+    if ((int)chars.size() > maxglyphs)
+        fail("the sheet would need %zu glyphs; a sheet holds at most %d", chars.size(), maxglyphs);
+
+    // One band height for all: the tallest letter above the baseline, the
+    // deepest below it, and a row for the shadow.
+    int ascent = 0, descent = 0;
+    for (unsigned long uc : chars) {
+        if (!uc) continue;
+        if (!FT_Get_Char_Index(face, uc)) fail("%s has no letter for U+%04lX", fontpath, uc);
+        load(face, uc);
+        FT_GlyphSlot g = face->glyph;
+        if (g->bitmap.rows == 0) continue;
+        ascent = std::max(ascent, g->bitmap_top);
+        descent = std::max(descent, (int)g->bitmap.rows - g->bitmap_top);
+    }
+    int height = ascent + descent + 1;
+
+    std::vector<glyph> glyphs;
+    for (unsigned long uc : chars)
+        glyphs.push_back(uc ? render(face, uc, height, ascent) : glyph{0, {}});
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+
+    // Lay the glyphs out left to right, a band at a time. Each takes its
+    // columns and the marker column that closes it.
+    std::vector<int> band(glyphs.size()), col(glyphs.size());
+    int bands = 1, used = 1;
+    for (size_t n = 0; n < glyphs.size(); n++) {
+        if (glyphs[n].w + 2 > sheetw)
+            fail("a glyph %d pixels wide does not fit a sheet %d wide", glyphs[n].w, sheetw);
+        if (used + glyphs[n].w + 1 > sheetw) {
+            bands++;
+            used = 1;
+        }
+        band[n] = bands - 1;
+        col[n] = used;
+        used += glyphs[n].w + 1;
+    }
+    // The row after the last band holds a pixel of neither marker nor
+    // background colour in column 0: it ends the loader's scan of the bands
+    // and, on a one-band sheet, its measurement of the glyph height.
+    int h = bands * (height + 1) + 1;
+    std::vector<uint8_t> px((size_t)sheetw * h, clearpx);
+    for (int b = 0; b < bands; b++) px[(size_t)b * (height + 1) * sheetw] = mainpx;
+    for (size_t n = 0; n < glyphs.size(); n++) {
+        int top = band[n] * (height + 1);
+        const glyph &g = glyphs[n];
+        for (int y = 0; y < height; y++)
+            std::copy_n(&g.px[(size_t)y * g.w], g.w, &px[(size_t)(top + 1 + y) * sheetw + col[n]]);
+        px[(size_t)top * sheetw + col[n] + g.w] = mainpx;
+    }
+    px[(size_t)(h - 1) * sheetw] = edgepx;
+
+    save(out, bmpfile(px, h));
+    return 0;
+}

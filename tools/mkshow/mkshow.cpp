@@ -1,0 +1,698 @@
+// mkshow: draws and synthesises the show's pictures and sound cues.
+//
+//     mkshow OUTDIR
+//
+// Writes into OUTDIR the correct and wrong tiles (TER10000.bmp, TER20000.bmp),
+// the emblem (TER30000.bmp), sixteen contestant pictures (COMPETA.bmp to
+// COMPETP.bmp) and the four cues (click1.wav, click2.wav, right.wav,
+// wrong.wav). Everything is drawn from simple shapes and waves here; no
+// time, no unseeded randomness, so a second run gives the same bytes.
+//
+// Pictures are 24-bit BMPs; the game converts them to the display format.
+// Cues are 44.1 kHz 16-bit stereo PCM, the format the mixer is opened in.
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+static const double pi = 3.14159265358979323846;
+static const int subsamples = 4; // per side of a pixel, for smooth edges
+static const int rate = 44100;
+
+static std::string outdir; // where every file goes
+
+struct picture {
+    int w, h;
+    std::vector<uint32_t> px; // 0xRRGGBB, rows from the top
+};
+
+struct pt {
+    double x, y;
+};
+
+[[noreturn]] static void fail(const std::string &what) {
+    fprintf(stderr, "mkshow: %s\n", what.c_str());
+    exit(1);
+}
+
+// ---- colours ----
+
+static uint32_t mix(uint32_t a, uint32_t b, double t) {
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        double ca = (a >> shift) & 255, cb = (b >> shift) & 255;
+        out |= (uint32_t)std::lround(ca + (cb - ca) * t) << shift;
+    }
+    return out;
+}
+
+static uint32_t darker(uint32_t c, double t) {
+    return mix(c, 0x000000, t);
+}
+static uint32_t lighter(uint32_t c, double t) {
+    return mix(c, 0xFFFFFF, t);
+}
+
+// The colour of hue h (0 to 360) at the given saturation and value.
+static uint32_t hsv(double h, double s, double v) {
+    h = std::fmod(h, 360.0) / 60.0;
+    int i = (int)h;
+    double f = h - i, p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+    double r = v, g = t, b = p;
+    switch (i) {
+    case 0:
+        r = v, g = t, b = p;
+        break;
+    case 1:
+        r = q, g = v, b = p;
+        break;
+    case 2:
+        r = p, g = v, b = t;
+        break;
+    case 3:
+        r = p, g = q, b = v;
+        break;
+    case 4:
+        r = t, g = p, b = v;
+        break;
+    default:
+        r = v, g = p, b = q;
+        break;
+    }
+    return (uint32_t)std::lround(r * 255) << 16 | (uint32_t)std::lround(g * 255) << 8 |
+           (uint32_t)std::lround(b * 255);
+}
+
+// ---- drawing ----
+
+static picture blank(int w, int h, uint32_t colour) {
+    return picture{w, h, std::vector<uint32_t>((size_t)w * h, colour)};
+}
+
+// Paints colour over the pixels of the area x0..x1, y0..y1 in proportion to
+// the share of their sample points that `inside` accepts, times alpha.
+template <typename F>
+static void fill(picture &p, double x0, double y0, double x1, double y1, uint32_t colour,
+                 double alpha, F inside) {
+    int ax = std::max(0, (int)std::floor(x0)), ay = std::max(0, (int)std::floor(y0));
+    int bx = std::min(p.w - 1, (int)std::ceil(x1)), by = std::min(p.h - 1, (int)std::ceil(y1));
+    for (int y = ay; y <= by; y++)
+        for (int x = ax; x <= bx; x++) {
+            int hits = 0;
+            for (int sy = 0; sy < subsamples; sy++)
+                for (int sx = 0; sx < subsamples; sx++)
+                    hits += inside(x + (sx + 0.5) / subsamples, y + (sy + 0.5) / subsamples);
+            if (!hits) continue;
+            uint32_t &d = p.px[(size_t)y * p.w + x];
+            d = mix(d, colour, alpha * hits / (subsamples * subsamples));
+        }
+}
+
+static void ellipse(picture &p, double cx, double cy, double rx, double ry, uint32_t colour,
+                    double alpha = 1) {
+    fill(p, cx - rx, cy - ry, cx + rx, cy + ry, colour, alpha, [&](double x, double y) {
+        double dx = (x - cx) / rx, dy = (y - cy) / ry;
+        return dx * dx + dy * dy <= 1;
+    });
+}
+
+static void disc(picture &p, double cx, double cy, double r, uint32_t colour, double alpha = 1) {
+    ellipse(p, cx, cy, r, r, colour, alpha);
+}
+
+// A thick line with round ends.
+static void line(picture &p, pt a, pt b, double r, uint32_t colour, double alpha = 1) {
+    fill(p, std::min(a.x, b.x) - r, std::min(a.y, b.y) - r, std::max(a.x, b.x) + r,
+         std::max(a.y, b.y) + r, colour, alpha, [&](double x, double y) {
+             double vx = b.x - a.x, vy = b.y - a.y, len = vx * vx + vy * vy;
+             double t = len > 0 ? ((x - a.x) * vx + (y - a.y) * vy) / len : 0;
+             t = std::clamp(t, 0.0, 1.0);
+             double dx = x - (a.x + t * vx), dy = y - (a.y + t * vy);
+             return dx * dx + dy * dy <= r * r;
+         });
+}
+
+// A thick polyline, painted in one pass so that its joints do not darken.
+static void stroke(picture &p, const std::vector<pt> &path, double r, uint32_t colour,
+                   double alpha = 1) {
+    if (path.empty()) return;
+    double x0 = path[0].x, y0 = path[0].y, x1 = x0, y1 = y0;
+    for (const pt &q : path) {
+        x0 = std::min(x0, q.x), y0 = std::min(y0, q.y);
+        x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+    }
+    fill(p, x0 - r, y0 - r, x1 + r, y1 + r, colour, alpha, [&](double x, double y) {
+        for (size_t i = 0; i < path.size(); i++) {
+            pt a = path[i], b = path[i + 1 < path.size() ? i + 1 : i];
+            double vx = b.x - a.x, vy = b.y - a.y, len = vx * vx + vy * vy;
+            double t = len > 0 ? std::clamp(((x - a.x) * vx + (y - a.y) * vy) / len, 0.0, 1.0) : 0;
+            double dx = x - (a.x + t * vx), dy = y - (a.y + t * vy);
+            if (dx * dx + dy * dy <= r * r) return true;
+        }
+        return false;
+    });
+}
+
+static void roundrect(picture &p, double x0, double y0, double x1, double y1, double r,
+                      uint32_t colour, double alpha = 1) {
+    fill(p, x0, y0, x1, y1, colour, alpha, [&](double x, double y) {
+        if (x < x0 || x > x1 || y < y0 || y > y1) return false;
+        double cx = std::clamp(x, x0 + r, x1 - r), cy = std::clamp(y, y0 + r, y1 - r);
+        return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+    });
+}
+
+static void polygon(picture &p, const std::vector<pt> &v, uint32_t colour, double alpha = 1) {
+    double x0 = v[0].x, y0 = v[0].y, x1 = x0, y1 = y0;
+    for (const pt &q : v) {
+        x0 = std::min(x0, q.x), y0 = std::min(y0, q.y);
+        x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+    }
+    fill(p, x0, y0, x1, y1, colour, alpha, [&](double x, double y) {
+        bool in = false;
+        for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i++)
+            if ((v[i].y > y) != (v[j].y > y) &&
+                x < (v[j].x - v[i].x) * (y - v[i].y) / (v[j].y - v[i].y) + v[i].x)
+                in = !in;
+        return in;
+    });
+}
+
+// Points along an elliptic arc from angle a0 to a1 in degrees; 0 points
+// right and 90 down, as the rows run.
+static std::vector<pt> arc(double cx, double cy, double rx, double ry, double a0, double a1) {
+    std::vector<pt> v;
+    int n = std::max(2, (int)(std::fabs(a1 - a0) / 8) + 1);
+    for (int i = 0; i <= n; i++) {
+        double a = (a0 + (a1 - a0) * i / n) * pi / 180;
+        v.push_back({cx + rx * std::cos(a), cy + ry * std::sin(a)});
+    }
+    return v;
+}
+
+static void vgradient(picture &p, double y0, double y1, uint32_t top, uint32_t bottom) {
+    for (int y = 0; y < p.h; y++) {
+        double t = std::clamp((y - y0) / (y1 - y0), 0.0, 1.0);
+        uint32_t c = mix(top, bottom, t);
+        for (int x = 0; x < p.w; x++) p.px[(size_t)y * p.w + x] = c;
+    }
+}
+
+// ---- lettering from strokes ----
+
+// The strokes of a capital letter, '?' or '!' on a grid 6 units tall with
+// y running down; width gets the letter's width in units.
+static std::vector<std::vector<pt>> strokes(char c, double *width) {
+    std::vector<std::vector<pt>> s;
+    *width = 4;
+    auto join = [](std::vector<pt> a, const std::vector<pt> &b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    switch (c) {
+    case 'A':
+        s = {{{0, 6}, {2, 0}, {4, 6}}, {{0.7, 4}, {3.3, 4}}};
+        break;
+    case 'B':
+        s = {join(join({{0, 3}, {0, 0}, {2.4, 0}}, arc(2.4, 1.5, 1.4, 1.5, -90, 90)), {{0, 3}}),
+             join(join({{0, 3}, {2.5, 3}}, arc(2.5, 4.5, 1.5, 1.5, -90, 90)), {{0, 6}, {0, 3}})};
+        break;
+    case 'C':
+        s = {arc(2.2, 3, 2.2, 3, -45, -315)};
+        break;
+    case 'D':
+        s = {join(join({{0, 6}, {0, 0}, {1.4, 0}}, arc(1.4, 3, 2.6, 3, -90, 90)), {{0, 6}})};
+        break;
+    case 'E':
+        s = {{{4, 0}, {0, 0}, {0, 6}, {4, 6}}, {{0, 3}, {3, 3}}};
+        break;
+    case 'F':
+        s = {{{4, 0}, {0, 0}, {0, 6}}, {{0, 3}, {3, 3}}};
+        break;
+    case 'G':
+        s = {join(arc(2.2, 3, 2.2, 3, -45, -360), {{4.4, 3.2}, {2.5, 3.2}})};
+        break;
+    case 'H':
+        s = {{{0, 0}, {0, 6}}, {{4, 0}, {4, 6}}, {{0, 3}, {4, 3}}};
+        break;
+    case 'I':
+        *width = 2;
+        s = {{{1, 0}, {1, 6}}, {{0, 0}, {2, 0}}, {{0, 6}, {2, 6}}};
+        break;
+    case 'J':
+        s = {join({{4, 0}, {4, 4.2}}, arc(2, 4.2, 2, 1.8, 0, 180))};
+        break;
+    case 'K':
+        s = {{{0, 0}, {0, 6}}, {{4, 0}, {0, 3.6}}, {{1.3, 2.5}, {4, 6}}};
+        break;
+    case 'L':
+        s = {{{0, 0}, {0, 6}, {4, 6}}};
+        break;
+    case 'M':
+        *width = 5;
+        s = {{{0, 6}, {0, 0}, {2.5, 3.8}, {5, 0}, {5, 6}}};
+        break;
+    case 'N':
+        s = {{{0, 6}, {0, 0}, {4, 6}, {4, 0}}};
+        break;
+    case 'O':
+        s = {arc(2.2, 3, 2.2, 3, 0, 360)};
+        break;
+    case 'P':
+        s = {join(join({{0, 6}, {0, 0}, {2.4, 0}}, arc(2.4, 1.6, 1.6, 1.6, -90, 90)), {{0, 3.2}})};
+        break;
+    case 'R':
+        s = {join(join({{0, 6}, {0, 0}, {2.4, 0}}, arc(2.4, 1.6, 1.6, 1.6, -90, 90)), {{0, 3.2}}),
+             {{2.2, 3.2}, {4, 6}}};
+        break;
+    case 'T':
+        s = {{{0, 0}, {4, 0}}, {{2, 0}, {2, 6}}};
+        break;
+    case 'V':
+        s = {{{0, 0}, {2, 6}, {4, 0}}};
+        break;
+    case '?':
+        *width = 3.6;
+        s = {join(arc(1.8, 1.7, 1.8, 1.7, 180, 400), {{1.8, 3.7}, {1.8, 4.2}}),
+             {{1.8, 5.9}, {1.8, 5.9}}};
+        break;
+    case '!':
+        *width = 1;
+        s = {{{0.5, 0}, {0.5, 4.2}}, {{0.5, 5.9}, {0.5, 5.9}}};
+        break;
+    default:
+        fail(std::string("no strokes for the letter ") + c);
+    }
+    return s;
+}
+
+// Width in pixels of a word at `unit` pixels per grid unit.
+static double wordwidth(const char *text, double unit, double gap) {
+    double w = 0, cw;
+    for (const char *c = text; *c; c++) {
+        strokes(*c, &cw);
+        w += cw * unit + (c[1] ? gap * unit : 0);
+    }
+    return w;
+}
+
+// Writes a word in strokes of radius r, its top-left corner at (x, y).
+static void word(picture &p, const char *text, double x, double y, double unit, double gap,
+                 double r, uint32_t colour) {
+    double cw;
+    for (const char *c = text; *c; c++) {
+        for (const std::vector<pt> &s : strokes(*c, &cw)) {
+            std::vector<pt> v;
+            for (const pt &q : s) v.push_back({x + q.x * unit, y + q.y * unit});
+            stroke(p, v, r, colour);
+        }
+        x += (cw + gap) * unit;
+    }
+}
+
+// ---- the pictures ----
+
+static const int boxw = 240, boxh = 164;
+static const int tilew = 248, tileh = 176;
+static const int boxtop = 8; // rows of the tile above the answer box
+
+// A tile: black where the board's background shows around the box, the box
+// itself a bright panel with a thin light rim.
+static picture tile(uint32_t colour) {
+    picture p = blank(tilew, tileh, 0x000000);
+    double x0 = 0, y0 = boxtop, x1 = boxw, y1 = boxtop + boxh;
+    roundrect(p, x0, y0, x1, y1, 12, lighter(colour, 0.45));
+    auto inner = [&](double x, double y) {
+        double cx = std::clamp(x, x0 + 12, x1 - 12), cy = std::clamp(y, y0 + 12, y1 - 12);
+        return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= 9.0 * 9.0;
+    };
+    // one row at a time, for the panel's top-to-bottom shading
+    for (int y = (int)y0; y < (int)y1; y++)
+        fill(p, x0, y, x1, y, mix(lighter(colour, 0.15), darker(colour, 0.25), (y - y0) / boxh), 1,
+             inner);
+    return p;
+}
+
+static picture correcttile() {
+    uint32_t green = 0x1FA83A;
+    picture p = tile(green);
+    std::vector<pt> check = {{68, 94}, {104, 130}, {174, 52}};
+    std::vector<pt> shade;
+    for (const pt &q : check) shade.push_back({q.x + 4, q.y + 5});
+    stroke(p, shade, 13, darker(green, 0.55), 0.7);
+    stroke(p, check, 13, 0xFFFFFF);
+    return p;
+}
+
+static picture wrongtile() {
+    uint32_t red = 0xD42020;
+    picture p = tile(red);
+    double c = 120, m = 8 + 82, a = 46;
+    for (int pass = 0; pass < 2; pass++) {
+        double off = pass ? 0 : 4.5;
+        uint32_t col = pass ? 0xFFFFFF : darker(red, 0.55);
+        double alpha = pass ? 1 : 0.7;
+        line(p, {c - a + off, m - a + off}, {c + a + off, m + a + off}, 13, col, alpha);
+        line(p, {c + a + off, m - a + off}, {c - a + off, m + a + off}, 13, col, alpha);
+    }
+    return p;
+}
+
+// The emblem: a golden question mark on a spotlit disc over rays, the name
+// of the show below.
+static picture emblem() {
+    picture p = blank(boxw, boxh, 0);
+    vgradient(p, 0, boxh, 0x1A1F6B, 0x070A2A);
+    pt centre = {120, 62};
+    for (int i = 0; i < 18; i++) {
+        double a0 = (i * 20) * pi / 180, a1 = (i * 20 + 10) * pi / 180;
+        polygon(p,
+                {centre,
+                 {centre.x + 300 * std::cos(a0), centre.y + 300 * std::sin(a0)},
+                 {centre.x + 300 * std::cos(a1), centre.y + 300 * std::sin(a1)}},
+                0x3A4BC0, 0.35);
+    }
+    uint32_t gold = 0xF2C230;
+    disc(p, centre.x, centre.y + 3, 47, 0x000000, 0.35);
+    disc(p, centre.x, centre.y, 46, darker(gold, 0.2));
+    disc(p, centre.x, centre.y, 41, gold);
+    disc(p, centre.x, centre.y, 35, 0x141A5C);
+    disc(p, centre.x - 8, centre.y - 10, 20, 0x2B3590, 0.6);
+    // the question mark, 60 rows tall, in gold with a dark edge
+    double unit = 9.2, w;
+    strokes('?', &w);
+    double qx = centre.x - w * unit / 2, qy = centre.y - 3 * unit;
+    for (int pass = 0; pass < 2; pass++)
+        for (const std::vector<pt> &s : strokes('?', &w)) {
+            std::vector<pt> v;
+            for (const pt &q : s) v.push_back({qx + q.x * unit, qy + q.y * unit});
+            stroke(p, v, pass ? 5.5 : 8, pass ? lighter(gold, 0.25) : 0x070A2A);
+        }
+    // the name on a banner
+    polygon(p, {{14, 117}, {226, 117}, {218, 156}, {22, 156}}, darker(gold, 0.55));
+    polygon(p, {{18, 119}, {222, 119}, {215, 154}, {25, 154}}, 0xB0231F);
+    const char *name = "TERVIKAL";
+    double lu = 4.0, gap = 1.3;
+    double x = 120 - wordwidth(name, lu, gap) / 2, y = 136.5 - 3 * lu;
+    word(p, name, x + 1, y + 1.5, lu, gap, 2.6, 0x3A0806);
+    word(p, name, x, y, lu, gap, 2.3, 0xFFFFFF);
+    return p;
+}
+
+static const uint32_t skins[] = {0xF6D2B4, 0xE8B48C, 0xC68A5E, 0x8D5A3A, 0xF1C7A0, 0xB97A50};
+static const uint32_t hairs[] = {0x2B1A10, 0xE3C068, 0x8A3B16, 0x5A3A22,
+                                 0x111111, 0xB8B8B8, 0x7A4A9A, 0xC0552A};
+
+// Contestant n (0 to 15): a friendly face on a coloured backdrop, with the
+// contestant's letter on a badge.
+static picture contestant(int n) {
+    picture p = blank(boxw, boxh, 0);
+    double hue = n * 360.0 / 16;
+    uint32_t back = hsv(hue, 0.45, 0.85);
+    vgradient(p, 0, boxh, lighter(back, 0.25), darker(back, 0.15));
+    // a pattern of soft dots or stripes behind the head
+    if (n % 2 == 0)
+        for (int i = 0; i < 9; i++)
+            for (int j = 0; j < 6; j++)
+                disc(p, 14 + i * 28 + (j % 2) * 14, 12 + j * 28, 6, lighter(back, 0.4), 0.35);
+    else
+        for (int i = -6; i < 14; i++)
+            polygon(p,
+                    {{i * 24.0, 0},
+                     {i * 24.0 + 12, 0},
+                     {i * 24.0 + 12 + 80, 164},
+                     {i * 24.0 + 80, 164}},
+                    lighter(back, 0.35), 0.3);
+
+    uint32_t skin = skins[(n * 5) % 6];
+    uint32_t hair = hairs[(n * 3 + n / 8) % 8];
+    uint32_t shirt = hsv(hue + 150 + (n % 3) * 40, 0.65, 0.75);
+    int style = n % 8;
+    double cx = 120, cy = 76, rx = 36, ry = 42;
+
+    // long hair falls behind the head and shoulders
+    if (style == 1 || style == 6) roundrect(p, cx - 44, cy - 30, cx + 44, cy + 52, 26, hair);
+    if (style == 7) disc(p, cx + 40, cy - 8, 16, hair); // ponytail
+    // shoulders and neck
+    ellipse(p, cx, 176, 72, 46, shirt);
+    roundrect(p, cx - 13, cy + 26, cx + 13, cy + 58, 6, darker(skin, 0.12));
+    polygon(p, {{cx - 18, 131}, {cx + 18, 131}, {cx, 150}}, lighter(shirt, 0.6));
+    // ears and head
+    disc(p, cx - rx, cy + 4, 9, darker(skin, 0.06));
+    disc(p, cx + rx, cy + 4, 9, darker(skin, 0.06));
+    ellipse(p, cx, cy, rx, ry, skin);
+
+    // hair on top
+    switch (style) {
+    case 0: // short crop
+        fill(p, cx - rx - 2, cy - ry - 4, cx + rx + 2, cy - 8, hair, 1, [&](double x, double y) {
+            double dx = (x - cx) / (rx + 2), dy = (y - cy + 2) / (ry + 4);
+            return dx * dx + dy * dy <= 1 && y < cy - 18 + std::fabs(x - cx) * 0.5;
+        });
+        break;
+    case 1: // long, parted in the middle
+    case 6: // bob with a fringe
+        fill(p, cx - rx - 4, cy - ry - 6, cx + rx + 4, cy, hair, 1, [&](double x, double y) {
+            double dx = (x - cx) / (rx + 4), dy = (y - cy + 2) / (ry + 6);
+            double edge = style == 1 ? cy - 30 + std::fabs(x - cx) * 0.7 : cy - 20;
+            return dx * dx + dy * dy <= 1 && y < edge;
+        });
+        break;
+    case 2: // spikes
+        for (int i = -3; i <= 3; i++) {
+            double bx = cx + i * 11;
+            polygon(p,
+                    {{bx - 10, cy - 24},
+                     {bx + i * 2.0, cy - ry - 16 + std::abs(i) * 3.0},
+                     {bx + 10, cy - 24}},
+                    hair);
+        }
+        ellipse(p, cx, cy - 28, rx - 2, 16, hair);
+        break;
+    case 3: // curls
+        for (int i = 0; i < 13; i++) {
+            double a = (180 + i * 15) * pi / 180;
+            disc(p, cx + (rx + 2) * std::cos(a), cy - 6 + (ry + 2) * std::sin(a), 12, hair);
+        }
+        ellipse(p, cx, cy - 26, rx - 4, 14, hair);
+        break;
+    case 4: // bald on top, tufts at the sides
+        disc(p, cx - rx + 4, cy - 10, 10, hair);
+        disc(p, cx + rx - 4, cy - 10, 10, hair);
+        ellipse(p, cx - 12, cy - 30, 12, 6, 0xFFFFFF, 0.35);
+        break;
+    case 5: // bun
+        disc(p, cx, cy - ry - 8, 15, hair);
+        ellipse(p, cx, cy - 26, rx + 1, 18, hair);
+        break;
+    default: // side parting
+        fill(p, cx - rx - 3, cy - ry - 4, cx + rx + 3, cy, hair, 1, [&](double x, double y) {
+            double dx = (x - cx) / (rx + 3), dy = (y - cy + 2) / (ry + 5);
+            return dx * dx + dy * dy <= 1 && y < cy - 22 + (x - cx) * 0.35 - (x < cx - 10 ? 0 : 6);
+        });
+        break;
+    }
+
+    // face
+    double ey = cy + 2;
+    for (int side = -1; side <= 1; side += 2) {
+        double ex = cx + side * 14;
+        ellipse(p, ex, ey, 7, 8, 0xFFFFFF);
+        disc(p, ex + 1, ey + 1, 4, n % 4 == 1 ? 0x2E6FB0 : 0x3A2412);
+        disc(p, ex + 2.5, ey - 1, 1.4, 0xFFFFFF);
+        line(p, {ex - 6, ey - 13 + (n % 3 == 0 ? 0 : side)},
+             {ex + 6, ey - 13 - (n % 3 == 0 ? 0 : side)}, 2.2, darker(hair, 0.1));
+        disc(p, cx + side * 24, cy + 18, 7, 0xFF6F7F, 0.3);
+    }
+    if (n % 5 == 2) { // glasses
+        for (int side = -1; side <= 1; side += 2)
+            stroke(p, arc(cx + side * 14, ey, 11, 10, 0, 360), 1.8, 0x202020);
+        line(p, {cx - 3, ey - 1}, {cx + 3, ey - 1}, 1.6, 0x202020);
+    }
+    stroke(p, arc(cx, cy + 9, 4, 5, 200, 340), 1.6, darker(skin, 0.3));
+    if (n % 3 == 1) { // a wide open smile
+        fill(p, cx - 15, cy + 20, cx + 15, cy + 36, 0x8A1F2A, 1, [&](double x, double y) {
+            double dx = (x - cx) / 15, dy = (y - cy - 20) / 15;
+            return y >= cy + 20 && dx * dx + dy * dy <= 1;
+        });
+        roundrect(p, cx - 10, cy + 20, cx + 10, cy + 25, 2, 0xFFFFFF);
+    } else {
+        stroke(p, arc(cx, cy + 14, 14, 12, 30, 150), 2.4, 0x7A2A2A);
+    }
+    if (style == 4 && n % 2 == 0) // a beard
+        fill(p, cx - rx, cy + 8, cx + rx, cy + ry + 4, hair, 1, [&](double x, double y) {
+            double dx = (x - cx) / rx, dy = (y - cy) / (ry + 4);
+            double mdx = (x - cx) / 15, mdy = (y - cy - 27) / 8;
+            return dx * dx + dy * dy <= 1 && y > cy + 14 && mdx * mdx + mdy * mdy > 1;
+        });
+
+    // the badge with the letter
+    char letter[2] = {(char)('A' + n), 0};
+    double bx = 30, by = 30;
+    disc(p, bx + 1.5, by + 2, 22, 0x000000, 0.3);
+    disc(p, bx, by, 22, 0xFFFFFF);
+    disc(p, bx, by, 19, darker(back, 0.45));
+    double unit = 4.2;
+    word(p, letter, bx - wordwidth(letter, unit, 0) / 2, by - 3 * unit, unit, 0, 2.3, 0xFFFFFF);
+    return p;
+}
+
+// ---- files ----
+
+static void put16(std::vector<uint8_t> &b, unsigned v) {
+    b.push_back((uint8_t)(v & 255));
+    b.push_back((uint8_t)(v >> 8));
+}
+
+static void put32(std::vector<uint8_t> &b, unsigned v) {
+    put16(b, v & 0xFFFF);
+    put16(b, v >> 16);
+}
+
+static void save(const char *name, const std::vector<uint8_t> &bytes) {
+    std::string path = outdir + "/" + name;
+    FILE *f = fopen(path.c_str(), "wb");
+    if (!f) fail("cannot write " + path + ": " + strerror(errno));
+    size_t n = fwrite(bytes.data(), 1, bytes.size(), f);
+    if (fclose(f) != 0 || n != bytes.size()) fail("cannot write " + path + ": " + strerror(errno));
+}
+
+static void savebmp(const char *name, const picture &p) {
+    unsigned stride = ((unsigned)p.w * 3 + 3) & ~3u;
+    std::vector<uint8_t> b;
+    b.push_back('B');
+    b.push_back('M');
+    put32(b, 54 + stride * p.h);
+    put32(b, 0);
+    put32(b, 54);
+    put32(b, 40);
+    put32(b, (unsigned)p.w);
+    put32(b, (unsigned)p.h); // rows stored bottom-up
+    put16(b, 1);
+    put16(b, 24);
+    put32(b, 0);
+    put32(b, stride * p.h);
+    put32(b, 2835);
+    put32(b, 2835);
+    put32(b, 0);
+    put32(b, 0);
+    for (int y = p.h - 1; y >= 0; y--) {
+        for (int x = 0; x < p.w; x++) {
+            uint32_t c = p.px[(size_t)y * p.w + x];
+            b.push_back((uint8_t)(c & 255));
+            b.push_back((uint8_t)(c >> 8 & 255));
+            b.push_back((uint8_t)(c >> 16 & 255));
+        }
+        for (unsigned x = (unsigned)p.w * 3; x < stride; x++) b.push_back(0);
+    }
+    save(name, b);
+}
+
+// Writes a mono signal as a stereo cue, scaled so that its loudest sample
+// reaches `peak` of full scale.
+static void savewav(const char *name, std::vector<double> s, double peak) {
+    double top = 0;
+    for (double v : s) top = std::max(top, std::fabs(v));
+    std::vector<uint8_t> b;
+    unsigned bytes = (unsigned)s.size() * 4;
+    b.insert(b.end(), {'R', 'I', 'F', 'F'});
+    put32(b, 36 + bytes);
+    b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put32(b, 16);
+    put16(b, 1); // PCM
+    put16(b, 2);
+    put32(b, rate);
+    put32(b, rate * 4);
+    put16(b, 4);
+    put16(b, 16);
+    b.insert(b.end(), {'d', 'a', 't', 'a'});
+    put32(b, bytes);
+    for (double v : s) {
+        long q = std::lround(v / top * peak * 32767);
+        put16(b, (unsigned)(uint16_t)(int16_t)q);
+        put16(b, (unsigned)(uint16_t)(int16_t)q);
+    }
+    save(name, b);
+}
+
+static std::vector<double> silence(double seconds) {
+    return std::vector<double>((size_t)std::lround(seconds * rate), 0.0);
+}
+
+// A click: a short tone with a touch of noise, dying away in a few ms.
+static std::vector<double> click(double freq, double seconds, double decay, unsigned seed) {
+    std::vector<double> s = silence(seconds);
+    for (size_t i = 0; i < s.size(); i++) {
+        double t = (double)i / rate;
+        seed = seed * 1664525u + 1013904223u;
+        double noise = ((seed >> 8) / 16777216.0) * 2 - 1;
+        double env = std::exp(-t / decay) * std::min(1.0, t / 0.0005);
+        s[i] = env * (std::sin(2 * pi * freq * t) + 0.3 * std::sin(4 * pi * freq * t) +
+                      0.25 * noise * std::exp(-t / 0.002));
+    }
+    return s;
+}
+
+// The chime: a rising major arpeggio of bell-like notes, each ringing on.
+static std::vector<double> chime() {
+    std::vector<double> s = silence(0.85);
+    const double notes[] = {1046.50, 1318.51, 1567.98, 2093.00};
+    for (int n = 0; n < 4; n++) {
+        double start = n * 0.085;
+        for (size_t i = (size_t)(start * rate); i < s.size(); i++) {
+            double t = (double)i / rate - start;
+            double f = notes[n];
+            double env = std::min(1.0, t / 0.004) * std::exp(-t / (n == 3 ? 0.22 : 0.15));
+            s[i] += env * (std::sin(2 * pi * f * t) +
+                           0.35 * std::sin(4 * pi * f * t) * std::exp(-t / 0.05) +
+                           0.12 * std::sin(6 * pi * f * t) * std::exp(-t / 0.03));
+        }
+    }
+    // fade the tail so the cue ends in silence
+    for (size_t i = 0; i < s.size(); i++) {
+        double left = (double)(s.size() - i) / rate;
+        if (left < 0.08) s[i] *= left / 0.08;
+    }
+    return s;
+}
+
+// The buzzer: two slightly detuned low square waves, built from their odd
+// harmonics so that nothing folds back above the audio band.
+static std::vector<double> buzzer() {
+    std::vector<double> s = silence(0.6);
+    const double freqs[] = {116.0, 119.5};
+    for (size_t i = 0; i < s.size(); i++) {
+        double t = (double)i / rate;
+        double v = 0;
+        for (double f : freqs)
+            for (int k = 1; k * f < 6000; k += 2) v += std::sin(2 * pi * k * f * t) / k;
+        double left = 0.6 - t;
+        double env = std::min(1.0, t / 0.01) * std::min(1.0, left / 0.08) * (1 - 0.25 * t);
+        s[i] = v * env;
+    }
+    return s;
+}
+
+int main(int argc, char **argv) {
+    if (argc != 2) fail("usage: mkshow OUTDIR");
+    outdir = argv[1];
+
+    savebmp("TER10000.bmp", correcttile());
+    savebmp("TER20000.bmp", wrongtile());
+    savebmp("TER30000.bmp", emblem());
+    for (int n = 0; n < 16; n++) {
+        char name[16];
+        snprintf(name, sizeof name, "COMPET%c.bmp", 'A' + n);
+        savebmp(name, contestant(n));
+    }
+    savewav("click1.wav", click(2600, 0.04, 0.004, 12345u), 0.5);
+    savewav("click2.wav", click(1500, 0.05, 0.006, 54321u), 0.5);
+    savewav("right.wav", chime(), 0.7);
+    savewav("wrong.wav", buzzer(), 0.6);
+    return 0;
+}
