@@ -24,34 +24,40 @@
 #include <cstdint>
 
 struct sdl_font {
-    int32_t glyphx[224];  // sheet column of each glyph's left edge, by code - 32
-    int32_t glyphy[224];  // sheet row of each glyph's top row, by code - 32
-    int32_t glyphw[224];  // width of each glyph in pixels; 0 for codes the sheet lacks
-    int32_t height;       // the one glyph height of the font, at least 1
-    SDL_Surface *sheet;   // the sheet, pixels rewritten to 0 clear, 128 second, 255 first colour
+    int32_t glyphx[224]; // sheet column of each glyph's left edge, by code - 32
+    int32_t glyphy[224]; // sheet row of each glyph's top row, by code - 32
+    int32_t glyphw[224]; // width of each glyph in pixels; 0 for codes the sheet lacks
+    int32_t height;      // the one glyph height of the font, at least 1
+    SDL_Surface *sheet;  // the sheet, pixels rewritten to 0 clear, 128 second, 255 first colour
 };
 
-extern int padw;  // pixels added after every glyph, for every font; starts at 1
-extern int padh;  // pixels added between text lines, for every font; starts at 1
+extern int padw; // pixels added after every glyph, for every font; starts at 1
+extern int padh; // pixels added between text lines, for every font; starts at 1
 
 sdl_font *sdl_font_load(const char *path);
 // Returns a new font read from the BMP sheet at path; the record owns its
 // sheet and the caller owns the record until sdl_font_free. Returns null
 // (having kept nothing) when the file is not an 8-bit BMP or its layout could
-// make drawing read outside the sheet. A failed allocation ends the process.
+// make drawing read outside the sheet: fewer than two rows, no stop pixel
+// below the background run in column 0, or a band of glyphs whose rows reach
+// past the bottom. Glyphs past the 224th are ignored. A failed allocation
+// ends the process with status 1.
 
 void sdl_font_free(sdl_font *font);
 // Releases a record from sdl_font_load and its sheet.
 
 void sdl_font_printf(SDL_Surface *surface, const sdl_font *font, int x, int y, uint32_t colour1,
-                     uint32_t colour2, const char *format, ...) __attribute__((format(printf, 7, 8)));
+                     uint32_t colour2, const char *format, ...)
+    __attribute__((format(printf, 7, 8)));
 // Formats as printf (cut at 65535 characters) and draws the text with its
 // first glyph's top-left pixel at (x, y): main pixels in colour1, secondary
 // in colour2, raw 32-bit values. Byte 13 starts a new line at x; other bytes
 // below 32 are skipped. Pixels off the surface are not written. The surface
-// must be 4 bytes per pixel and locked by the caller; nothing is updated.
+// must be 4 bytes per pixel (a narrower one is left untouched) and locked by
+// the caller; nothing is updated.
 
-int sdl_font_width(const sdl_font *font, const char *format, ...) __attribute__((format(printf, 2, 3)));
+int sdl_font_width(const sdl_font *font, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
 // Returns the width in pixels, never below 0, of the formatted text drawn as
 // one line (line breaks count nothing).
 
