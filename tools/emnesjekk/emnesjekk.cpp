@@ -1,0 +1,494 @@
+// emnesjekk: checks a topic file by the game's own loading rules and reports
+// every problem at once, with a line and column an editor can jump to, so
+// that a quiz author finds them before the show rather than one at a time
+// in error.txt. With --preview it draws each topic's round-one board with
+// the game's drawing and font code into a BMP.
+//
+// Lines and columns count from 1; LF, CR LF and a lone CR each end one line,
+// and columns count bytes. The game converts letters only up to the first
+// NUL byte in the file and refuses nothing after it, so the checker does the
+// same: a NUL is a warning, and the bytes after it are not checked.
+#include "tervikal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+enum { kerror, kwarning, knote };
+
+struct melding {
+    int line, col;
+    int kind; // kerror, kwarning or knote
+    std::string text;
+};
+
+struct emne {
+    int header;             // offset of the '%' line
+    std::vector<int> rettv; // its '!' lines, in file order
+    std::vector<int> feilv; // its '?' lines, in file order
+    bool toolong;           // the title or an answer is over 4095 characters
+};
+
+static const char *filnavn = "emner.txt"; // the topic file as named on the command line
+static std::vector<unsigned char> raw;    // the file's bytes as read, before conversion
+static std::vector<int> linestart;        // offset of each line's first byte, for LINE:COL
+static std::vector<melding> meldinger;    // every problem found, in any order
+static std::vector<emne> emnene;          // every topic, in file order
+static int answers;                       // answer lines that belong to a topic
+static int errors, warnings;              // problems reported of each kind
+
+// Windows-1252's characters for bytes 128 to 159, where ISO-8859-1 has
+// control codes; 0 where it has none. Quiz text written on Windows brings
+// its quotation marks and dashes from here.
+static const int cp1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                               0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                               0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                               0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+static void usage(void) {
+    fprintf(stderr, "usage: emnesjekk [--font FONT] [--preview DIR] [FILE]\n");
+}
+
+static void add(int offset, int kind, const std::string &text) {
+    int line =
+        (int)(std::upper_bound(linestart.begin(), linestart.end(), offset) - linestart.begin());
+    int col = offset - linestart[line - 1] + 1;
+    meldinger.push_back({line, col, kind, text});
+}
+
+static std::string format(const char *f, ...) __attribute__((format(printf, 1, 2)));
+static std::string format(const char *f, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, f);
+    vsnprintf(text, sizeof text, f, args);
+    va_end(args);
+    return text;
+}
+
+static std::string plural(int n, const char *one, const char *many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+static std::string utf8(int cp) {
+    std::string s;
+    if (cp < 0x80) {
+        s += (char)cp;
+    } else if (cp < 0x800) {
+        s += (char)(0xC0 | cp >> 6);
+        s += (char)(0x80 | (cp & 63));
+    } else if (cp < 0x10000) {
+        s += (char)(0xE0 | cp >> 12);
+        s += (char)(0x80 | (cp >> 6 & 63));
+        s += (char)(0x80 | (cp & 63));
+    } else {
+        s += (char)(0xF0 | cp >> 18);
+        s += (char)(0x80 | (cp >> 12 & 63));
+        s += (char)(0x80 | (cp >> 6 & 63));
+        s += (char)(0x80 | (cp & 63));
+    }
+    return s;
+}
+
+// "U+00E5 'å'"; characters that would not show on a terminal go by number only.
+static std::string charname(int cp) {
+    std::string s = format("U+%04X", cp);
+    bool unseen = cp < 0x20 || (cp >= 0x7F && cp <= 0xA0) || cp == 0xAD || cp == 0xFEFF ||
+                  (cp >= 0xD800 && cp <= 0xDFFF);
+    if (!unseen) s += " '" + utf8(cp) + "'";
+    return s;
+}
+
+// The letters beyond ASCII that the game shows, in their ISO-8859-1 order.
+static std::string letters(void) {
+    std::string s;
+    for (int b = 128; b < 256; b++)
+        if (fontcode(b) >= 0) s += (s.empty() ? "" : " ") + utf8(b);
+    return s;
+}
+
+// Length of the well-formed UTF-8 sequence at i, ending before limit, with
+// its code point in *cp; 0 when none starts there.
+static int utf8len(int i, int limit, int *cp) {
+    int b = raw[i], n, lo = 0x80, hi = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+        n = 2;
+        *cp = b & 31;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        n = 3;
+        *cp = b & 15;
+        if (b == 0xE0) lo = 0xA0;
+        if (b == 0xED) hi = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        n = 4;
+        *cp = b & 7;
+        if (b == 0xF0) lo = 0x90;
+        if (b == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + n > limit) return 0;
+    for (int k = 1; k < n; k++) {
+        int c = raw[i + k];
+        if (c < lo || c > hi) return 0;
+        lo = 0x80;
+        hi = 0xBF;
+        *cp = *cp << 6 | (c & 63);
+    }
+    return n;
+}
+
+// The bytes the game refuses, up to limit, the first NUL or the end.
+static void checkbytes(int limit) {
+    bool hinted = false, listed = false;
+    for (int i = 0; i < limit; i++) {
+        int cp, n = raw[i] >= 128 ? utf8len(i, limit, &cp) : 0;
+        bool refused = false;
+        for (int k = 0; k < std::max(n, 1); k++) refused = refused || fontcode(raw[i + k]) < 0;
+        if (!refused) continue;
+        if (n) {
+            std::string bytes = std::to_string(raw[i]), hex = format("0x%02X", raw[i]);
+            for (int k = 1; k < n; k++) {
+                bytes += " " + std::to_string(raw[i + k]);
+                hex += format(" 0x%02X", raw[i + k]);
+            }
+            std::string text = "bytes " + bytes + " (" + hex + ") are ";
+            if (cp == 0xFEFF) {
+                text += "a UTF-8 byte-order mark, which the game refuses; remove it";
+            } else if (cp < 256 && fontcode(cp) >= 0) {
+                text += "UTF-8 for " + charname(cp) + ", which the game refuses";
+                if (!hinted) text += "; convert the file with iconv -f UTF-8 -t ISO-8859-1";
+                hinted = true;
+            } else {
+                text += "UTF-8 for " + charname(cp) +
+                        ", a character the game cannot show in any form; replace it";
+            }
+            add(i, kerror, text);
+            i += n - 1;
+            continue;
+        }
+        int b = raw[i], cp1 = b < 160 ? cp1252[b - 128] : b;
+        std::string text = format("byte %d (0x%02X) is refused by the game", b, b);
+        if (cp1)
+            text += "; it is " + charname(cp1) + (b < 160 ? " in Windows-1252" : " in ISO-8859-1");
+        if (!listed) text += "; the game shows only ASCII and " + letters();
+        listed = true;
+        add(i, kerror, text);
+    }
+}
+
+// The content of the line at offset, after its marker, up to its line end.
+static int contentlength(int offset) {
+    int end = offset + 1;
+    while (end < emnesize && emnefilen[end] != '\r' && emnefilen[end] != '\n') end++;
+    return end - offset - 1;
+}
+
+// The content as the game shows it: its text ends at a NUL.
+static std::string shown(int offset) {
+    int n = contentlength(offset);
+    const char *s = &emnefilen[offset + 1];
+    return std::string(s, strnlen(s, n));
+}
+
+static int width(const std::string &text) {
+    return sdl_font_width(font, "%s", text.c_str());
+}
+
+// An answer's text is centred 4 pixels left of the box's middle, so it
+// leaves the box on the left from 234 pixels on, before it reaches 240.
+static void checkwidth(int offset, const std::string &text, const char *what) {
+    int w = width(text);
+    if (w > 240) {
+        add(offset, kerror, format("%s is %d pixels wide; the answer box holds 240", what, w));
+    } else if (w > 233) {
+        add(offset, kwarning,
+            format("%s is %d pixels wide and runs %s past the answer box's left edge (it "
+                   "is centred 4 pixels left of the middle; 233 fit)",
+                   what, w, plural(w / 2 - 116, "pixel", "pixels").c_str()));
+    }
+}
+
+static void checkanswer(int offset, emne *t, std::map<std::string, int> *seen) {
+    int n = contentlength(offset);
+    if (n > 4095) {
+        add(offset + 1, kerror,
+            format("answer is %d characters long; the game stops with \"answer too long\" "
+                   "above 4095",
+                   n));
+        t->toolong = true;
+        return;
+    }
+    std::string text = shown(offset);
+    size_t bs = text.rfind('\\');
+    if (bs == std::string::npos) {
+        checkwidth(offset + 1, text, "answer");
+    } else {
+        checkwidth(offset + 1, text.substr(0, bs), "upper line of the answer");
+        checkwidth(offset + 2 + (int)bs, text.substr(bs + 1), "lower line of the answer");
+    }
+    auto first = seen->find(text);
+    if (first == seen->end()) {
+        (*seen)[text] = offset;
+        return;
+    }
+    int line = (int)(std::upper_bound(linestart.begin(), linestart.end(), first->second) -
+                     linestart.begin());
+    std::string where = format("same answer as on line %d", line);
+    if (emnefilen[first->second] != emnefilen[offset])
+        where += emnefilen[first->second] == '!' ? ", there as a correct answer"
+                                                 : ", there as a wrong answer";
+    add(offset, kwarning, where);
+}
+
+static void checktitle(int offset, emne *t) {
+    int n = contentlength(offset);
+    if (n > 4095) {
+        add(offset + 1, kerror,
+            format("title is %d characters long; the game stops with \"topic name too "
+                   "large\" above 4095",
+                   n));
+        t->toolong = true;
+        return;
+    }
+    int w = width(shown(offset));
+    if (w > 424)
+        add(offset + 1, kerror, format("title is %d pixels wide; the title bar holds 424", w));
+}
+
+// Walks the lines as the game does and checks each topic.
+static void checktopics(void) {
+    std::vector<std::map<std::string, int>> seen;
+    int pos = 0;
+    while (pos < emnesize) {
+        char marker = emnefilen[pos];
+        if (marker == '%') {
+            emnene.push_back({pos, {}, {}, false});
+            seen.emplace_back();
+            checktitle(pos, &emnene.back());
+        } else if ((marker == '!' || marker == '?') && emnene.empty()) {
+            add(pos, kwarning, "answer line above the first topic is never used");
+        } else if (marker == '!' || marker == '?') {
+            emne *t = &emnene.back();
+            (marker == '!' ? t->rettv : t->feilv).push_back(pos);
+            answers++;
+            checkanswer(pos, t, &seen.back());
+        }
+        getnextline(&pos);
+    }
+    for (const emne &t : emnene)
+        if (t.rettv.size() < 11 || t.feilv.size() < 6)
+            add(t.header, kerror,
+                format("topic has %d correct and %d wrong answers; every topic needs at least "
+                       "11 correct and 6 wrong",
+                       (int)t.rettv.size(), (int)t.feilv.size()));
+}
+
+static bool readtopics(const char *path) {
+    FILE *f = fopen(path, "rb");
+    if (!f) return false;
+    raw.clear();
+    unsigned char chunk[65536];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) {
+        raw.insert(raw.end(), chunk, chunk + n);
+        if (raw.size() > 0x7FFFFFF0u) {
+            fclose(f);
+            errno = EFBIG;
+            return false;
+        }
+    }
+    bool ok = !ferror(f);
+    fclose(f);
+    return ok;
+}
+
+// Holds the file in emnefilen in font codes as the game does; a refused byte
+// keeps its value so that a preview still shows something in its place.
+static int loadtext(void) {
+    emnesize = (int)raw.size();
+    emnefilen.assign(raw.begin(), raw.end());
+    emnefilen.push_back(0);
+    int nul = 0;
+    while (nul < emnesize && raw[nul]) nul++;
+    for (int i = 0; i < nul; i++)
+        if (fontcode(raw[i]) >= 0) emnefilen[i] = (char)fontcode(raw[i]);
+    linestart.assign(1, 0);
+    for (int i = 0; i < emnesize; i++) {
+        if (raw[i] == '\r' && i + 1 < emnesize && raw[i + 1] == '\n') i++;
+        if (raw[i] == '\r' || raw[i] == '\n') linestart.push_back(i + 1);
+    }
+    return nul;
+}
+
+static void checknul(int nul) {
+    int later = 0;
+    for (int i = nul; i < emnesize; i++) later += raw[i] >= 128;
+    for (int i = nul; i < emnesize; i++) {
+        if (raw[i]) continue;
+        std::string text = "NUL byte: the game shows nothing after it on this line";
+        if (i == nul && later)
+            text += format(" and converts no letters after it, so %s are shown unconverted",
+                           plural(later, "byte of 128 or more", "bytes of 128 or more").c_str());
+        add(i, kwarning, text);
+    }
+}
+
+// mkdir -p: every missing folder on the way is made.
+static bool makedir(const std::string &dir) {
+    for (size_t i = 1; i <= dir.size(); i++) {
+        if (i < dir.size() && dir[i] != '/') continue;
+        std::string part = dir.substr(0, i);
+        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st;
+    return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Round one as the audience sees it: the game's own deal of 11 correct and
+// 5 wrong answers, from a fixed seed per topic so that a preview drawn twice
+// is the same picture.
+static bool drawboard(SDL_Surface *s, int t, const char *path) {
+    const emne &e = emnene[t];
+    int n = std::min(contentlength(e.header), 4095);
+    memcpy(curtopic, &emnefilen[e.header + 1], n);
+    curtopic[n] = 0;
+    rett = e.rettv;
+    rettn = (int)rett.size();
+    feil = e.feilv;
+    feiln = (int)feil.size();
+    srand(t + 1);
+    plukk(11, 5);
+    clearscr(s);
+    skrivtittel(s);
+    SDL_LockSurface(s);
+    for (int c = 0; c < 16; c++) {
+        int x = 256 * (c & 3), y = 192 * (c >> 2);
+        box(s, x + 8, y + 24, x + 247, y + 187, 255);
+        skrivboks(s, c, c);
+    }
+    SDL_UnlockSurface(s);
+    return SDL_SaveBMP(s, path) == 0;
+}
+
+static int preview(const char *dir) {
+    if (!makedir(dir)) {
+        fprintf(stderr, "emnesjekk: cannot make the folder %s: %s\n", dir, strerror(errno));
+        return -1;
+    }
+    // The drawing updates the bar it draws, which SDL allows on any surface
+    // once video is up; the dummy driver opens no window.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SDL_Surface *s = nullptr;
+    if (SDL_Init(SDL_INIT_VIDEO) == 0)
+        s = SDL_CreateRGBSurface(SDL_SWSURFACE, 1024, 768, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    if (!s) {
+        fprintf(stderr, "emnesjekk: cannot draw the previews: %s\n", SDL_GetError());
+        return -1;
+    }
+    int digits = std::max(3, (int)std::to_string(emnene.size()).size()), drawn = 0;
+    for (int t = 0; t < (int)emnene.size(); t++) {
+        const emne &e = emnene[t];
+        if (e.rettv.size() < 11 || e.feilv.size() < 5) {
+            add(e.header, knote, "no preview: round one deals 11 correct and 5 wrong answers");
+            continue;
+        }
+        if (e.toolong) {
+            add(e.header, knote, "no preview: the game stops at this topic's over-long text");
+            continue;
+        }
+        std::string path = format("%s/emne-%0*d.bmp", dir, digits, t + 1);
+        if (!drawboard(s, t, path.c_str())) {
+            fprintf(stderr, "emnesjekk: cannot write %s: %s\n", path.c_str(), SDL_GetError());
+            return -1;
+        }
+        drawn++;
+    }
+    SDL_FreeSurface(s);
+    SDL_Quit();
+    return drawn;
+}
+
+static void report(const char *dir, int drawn) {
+    std::stable_sort(meldinger.begin(), meldinger.end(), [](const melding &a, const melding &b) {
+        return a.line != b.line ? a.line < b.line : a.col < b.col;
+    });
+    // A short file is a matter of the whole file, so it comes after the lines.
+    if (emnene.size() < 5)
+        meldinger.push_back({1, 1, kwarning,
+                             emnene.empty()
+                                 ? "no topics; the show ends as soon as the participants are chosen"
+                                 : "only " + plural((int)emnene.size(), "topic", "topics") +
+                                       "; one whole pass of the show plays 5 boards"});
+    static const char *kinds[] = {"error", "warning", "note"};
+    for (const melding &m : meldinger) {
+        printf("%s:%d:%d: %s: %s\n", filnavn, m.line, m.col, kinds[m.kind], m.text.c_str());
+        errors += m.kind == kerror;
+        warnings += m.kind == kwarning;
+    }
+    int n = (int)emnene.size();
+    printf("%s: %s, %s, %s; %s, %s", filnavn, plural(n, "topic", "topics").c_str(),
+           plural(answers, "answer", "answers").c_str(),
+           plural(n / 5, "whole pass", "whole passes").c_str(),
+           plural(errors, "error", "errors").c_str(),
+           plural(warnings, "warning", "warnings").c_str());
+    if (dir) printf("; %s in %s", plural(drawn, "preview", "previews").c_str(), dir);
+    printf("\n");
+}
+
+int main(int argc, char **argv) {
+    const char *fontpath = "font.bmp", *dir = nullptr;
+    bool named = false, options = true;
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        if (options && (a == "--font" || a == "--preview")) {
+            if (i + 1 == argc) {
+                usage();
+                return 2;
+            }
+            (a == "--font" ? fontpath : dir) = argv[++i];
+        } else if (options && a.rfind("--font=", 0) == 0) {
+            fontpath = argv[i] + 7;
+        } else if (options && a.rfind("--preview=", 0) == 0) {
+            dir = argv[i] + 10;
+        } else if (options && (a == "--help" || a == "-h")) {
+            usage();
+            return 0;
+        } else if (options && a == "--") {
+            options = false;
+        } else if ((options && a.size() > 1 && a[0] == '-') || named) {
+            usage();
+            return 2;
+        } else {
+            filnavn = argv[i];
+            named = true;
+        }
+    }
+    if (!readtopics(filnavn)) {
+        fprintf(stderr, "emnesjekk: cannot read %s: %s\n", filnavn, strerror(errno));
+        usage();
+        return 2;
+    }
+    font = fileexists(fontpath) ? sdl_font_load(fontpath) : nullptr;
+    if (!font) {
+        fprintf(stderr, "emnesjekk: cannot read the font %s: %s\n", fontpath,
+                fileexists(fontpath) ? "not an 8-bit font sheet" : strerror(errno));
+        usage();
+        return 2;
+    }
+    int nul = loadtext();
+    checkbytes(nul);
+    checknul(nul);
+    checktopics();
+    int drawn = 0;
+    if (dir && (drawn = preview(dir)) < 0) return 2;
+    report(dir, drawn);
+    return errors ? 1 : 0;
+}
