@@ -1,0 +1,457 @@
+// The installed game as a host gets it: the layout of `cmake --install`, the
+// launcher tervikal-show run from an installed prefix, and the Debian package.
+
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const char *required[] = {"TER10000.bmp", "TER20000.bmp", "TER30000.bmp", "font.bmp",
+                          "click1.wav",   "click2.wav",   "right.wav",    "wrong.wav",
+                          "emner.txt",    "COMPETA.bmp",  "COMPETB.bmp",  "COMPETC.bmp"};
+
+// A folder name a host could type that would change what an unquoted
+// command does: a leading dash, blanks, a command substitution, a quote.
+const char *oddname = "-n show $(touch pwned) 'q'; x";
+
+struct ran {
+    int status; // exit status, -1 when killed or out of time
+    std::string out;
+};
+
+struct child {
+    pid_t pid;
+    std::string outpath;
+};
+
+bool exists(const std::string &path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+bool executable(const std::string &path) {
+    return access(path.c_str(), X_OK) == 0;
+}
+
+std::string real(const std::string &path) {
+    char *r = realpath(path.c_str(), nullptr);
+    std::string s = r ? r : "";
+    free(r);
+    return s;
+}
+
+std::set<std::string> names(const std::string &dir) {
+    std::set<std::string> s;
+    DIR *d = opendir(dir.c_str());
+    if (!d) return s;
+    while (dirent *e = readdir(d))
+        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") s.insert(e->d_name);
+    closedir(d);
+    return s;
+}
+
+// Starts argv in its own process group (so that the launcher and the game it
+// starts can be stopped together), with stdout and stderr in one file, no
+// display for dialogs, and SDL on its dummy drivers.
+child start(const std::vector<std::string> &args, const std::string &cwd = "") {
+    static int runs;
+    child c{0, tempdir() + "/out-" + std::to_string(runs++)};
+    std::vector<char *> argv;
+    for (const std::string &a : args) argv.push_back((char *)a.c_str());
+    argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char **e = environ; *e; e++) {
+        std::string v = *e;
+        if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+            v.rfind("SDL_VIDEODRIVER=", 0) == 0 || v.rfind("SDL_AUDIODRIVER=", 0) == 0)
+            continue;
+        env.push_back(v);
+    }
+    env.push_back("SDL_VIDEODRIVER=dummy");
+    env.push_back("SDL_AUDIODRIVER=dummy");
+    std::vector<char *> envp;
+    for (std::string &v : env) envp.push_back((char *)v.c_str());
+    envp.push_back(nullptr);
+    c.pid = fork();
+    if (c.pid == 0) {
+        setpgid(0, 0);
+        int out = open(c.outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int in = open("/dev/null", O_RDONLY);
+        if (out < 0 || in < 0 || (!cwd.empty() && chdir(cwd.c_str()) != 0)) _exit(126);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(out, 2);
+        execvpe(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    setpgid(c.pid, c.pid);
+    return c;
+}
+
+ran finish(const child &c, int seconds = 30) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    ran r{-1, ""};
+    while (waitpid(c.pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            kill(-c.pid, SIGKILL);
+            waitpid(c.pid, &status, 0);
+            r.out = readfile(c.outpath) + "\n[killed after " + std::to_string(seconds) + " s]";
+            return r;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(-c.pid, SIGKILL); // anything the command left running
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = readfile(c.outpath);
+    return r;
+}
+
+ran run(const std::vector<std::string> &args, const std::string &cwd = "") {
+    return finish(start(args, cwd));
+}
+
+// One install per test process, into a prefix with a blank in its name.
+const std::string &prefix() {
+    static std::string p;
+    if (p.empty()) {
+        std::string dir = tempdir() + "/pre fix";
+        ran r = run({"cmake", "--install", TERVIKAL_BUILD, "--prefix", dir});
+        if (r.status != 0) ADD_FAILURE() << "cmake --install failed:\n" << r.out;
+        p = dir;
+    }
+    return p;
+}
+
+std::string launcher() {
+    return prefix() + "/bin/tervikal-show";
+}
+
+bool haschecker() {
+    return executable(prefix() + "/bin/emnesjekk");
+}
+
+// A complete show that the game would play, in a folder of the odd name.
+std::string goodshow(const std::string &in, int pictures = 3) {
+    std::string dir = in + "/" + oddname;
+    mkdir(dir.c_str(), 0700);
+    makeshow(dir, pictures);
+    writefile(dir + "/emner.txt", topicfile(5));
+    return dir;
+}
+
+// The files the build ships as a show: data/'s pictures, cues, topic file
+// and README, and nothing else of data/.
+std::set<std::string> shipped() {
+    std::set<std::string> s;
+    for (const std::string &n : names(std::string(TERVIKAL_SOURCE) + "/data")) {
+        auto ends = [&](const char *e) {
+            return n.size() > 4 && n.compare(n.size() - 4, 4, e) == 0;
+        };
+        if (ends(".bmp") || ends(".wav") || n == "emner.txt" || n == "README.md") s.insert(n);
+    }
+    return s;
+}
+
+bool tool(const char *name) {
+    return exists(std::string(TERVIKAL_SOURCE) + "/tools/" + name + "/CMakeLists.txt");
+}
+
+// What a host's machine holds under usr (an install prefix, or /usr of a
+// package unpacked into a root).
+void checklayout(const std::string &usr) {
+    for (const char *p : {"tervikal", "tervikal-show"})
+        EXPECT_TRUE(executable(usr + "/bin/" + p)) << "bin/" << p;
+    for (const char *p : {"emnesjekk", "mkfont"}) {
+        if (tool(p)) {
+            EXPECT_TRUE(executable(usr + "/bin/" + p)) << "bin/" << p;
+        }
+    }
+    std::string show = usr + "/share/tervikal/show";
+    for (const char *n : required)
+        EXPECT_TRUE(shipped().count(n)) << "data/ has no " << n << " to ship";
+    EXPECT_EQ(names(show), shipped()) << "share/tervikal/show";
+    for (const std::string &n : shipped())
+        EXPECT_TRUE(readfile(show + "/" + n) ==
+                    readfile(std::string(TERVIKAL_SOURCE) + "/data/" + n))
+            << n << " differs from data/";
+    std::string doc = usr + "/share/doc/tervikal";
+    EXPECT_EQ(readfile(doc + "/README.md"), readfile(std::string(TERVIKAL_SOURCE) + "/README.md"));
+    EXPECT_EQ(readfile(doc + "/README.show.md"),
+              readfile(std::string(TERVIKAL_SOURCE) + "/data/README.md"));
+    EXPECT_FALSE(readfile(doc + "/README.md").empty()) << "share/doc/tervikal/README.md";
+    std::string entry = readfile(usr + "/share/applications/tervikal.desktop");
+    EXPECT_NE(entry.find("\nExec=tervikal-show\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nIcon=tervikal\n"), std::string::npos) << entry;
+    std::string icon = readfile(usr + "/share/icons/hicolor/scalable/apps/tervikal.svg");
+    EXPECT_NE(icon.find("<svg"), std::string::npos) << "icon";
+}
+
+// Waits until the launcher's process group runs the installed game, and
+// returns its pid, or 0 when the launcher ended first or time ran out.
+pid_t gamein(const child &c, int seconds = 20) {
+    std::string game = real(prefix() + "/bin/tervikal");
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        for (const std::string &n : names("/proc")) {
+            if (!std::all_of(n.begin(), n.end(), ::isdigit)) continue;
+            std::string stat = readfile("/proc/" + n + "/stat");
+            size_t close = stat.rfind(')');
+            if (close == std::string::npos) continue;
+            int pgrp = 0;
+            if (sscanf(stat.c_str() + close + 1, " %*c %*d %d", &pgrp) != 1 || pgrp != c.pid)
+                continue;
+            char exe[4096];
+            ssize_t len = readlink(("/proc/" + n + "/exe").c_str(), exe, sizeof exe - 1);
+            if (len > 0 && std::string(exe, (size_t)len) == game) return (pid_t)std::stoi(n);
+        }
+        int status;
+        if (waitpid(c.pid, &status, WNOHANG) != 0) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return 0;
+}
+
+std::vector<std::string> cmdline(pid_t pid) {
+    std::string raw = readfile("/proc/" + std::to_string(pid) + "/cmdline");
+    std::vector<std::string> args;
+    size_t at = 0;
+    while (at < raw.size()) {
+        size_t end = raw.find('\0', at);
+        args.push_back(raw.substr(at, end - at));
+        at = end + 1;
+    }
+    return args;
+}
+
+std::string cwdof(pid_t pid) {
+    return real("/proc/" + std::to_string(pid) + "/cwd");
+}
+
+} // namespace
+
+TEST(installLayout, PutsProgramsShowDocsAndDesktopEntryUnderThePrefix) {
+    checklayout(prefix());
+}
+
+TEST(installLauncher, NamesEveryMissingFileInOneMessage) {
+    struct {
+        std::vector<std::string> gone;
+    } cases[] = {
+        {{"TER20000.bmp", "right.wav"}},
+        {{"emner.txt"}},
+        {{"font.bmp", "click1.wav"}},
+        {{"COMPETC.bmp"}},
+        {{"TER10000.bmp", "TER20000.bmp", "TER30000.bmp", "font.bmp", "click1.wav", "click2.wav",
+          "right.wav", "wrong.wav", "emner.txt", "COMPETA.bmp", "COMPETB.bmp", "COMPETC.bmp"}},
+    };
+    for (const auto &k : cases) {
+        std::string top = tempdir();
+        std::string dir = goodshow(top);
+        for (const std::string &g : k.gone) unlink((dir + "/" + g).c_str());
+        ran r = run({launcher(), "--", oddname}, top);
+        SCOPED_TRACE(r.out);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << "one message";
+        EXPECT_NE(r.out.find(oddname), std::string::npos) << "names the folder";
+        for (const char *n : required) {
+            bool gone = std::find(k.gone.begin(), k.gone.end(), n) != k.gone.end();
+            EXPECT_EQ(r.out.find(std::string(" ") + n) != std::string::npos, gone) << n;
+        }
+        EXPECT_FALSE(exists(top + "/pwned")) << "the folder name ran a command";
+        EXPECT_FALSE(exists(dir + "/error.txt"));
+    }
+}
+
+TEST(installLauncher, RefusesAFolderThatIsNotThere) {
+    std::string top = tempdir();
+    ran r = run({launcher(), "--", oddname}, top);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("no show folder"), std::string::npos) << r.out;
+    EXPECT_FALSE(exists(top + "/pwned"));
+}
+
+TEST(installLauncher, RejectsArgumentsItDoesNotKnow) {
+    std::vector<std::vector<std::string>> cases = {
+        {"--bogus"},
+        {"one", "two"},
+        {"--", "one", "two"},
+        {"--new"},
+        {"--new", "--fullscreen", "x"},
+    };
+    for (const auto &args : cases) {
+        std::vector<std::string> argv = {launcher()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::string top = tempdir();
+        ran r = run(argv, top);
+        EXPECT_EQ(r.status, 2) << args[0] << "\n" << r.out;
+        EXPECT_NE(r.out.find("usage: tervikal-show"), std::string::npos) << r.out;
+        EXPECT_TRUE(names(top).empty()) << "made something in the folder";
+    }
+}
+
+TEST(installLauncher, StopsWithTheCheckersMessagesOnABadTopicFile) {
+    if (!haschecker()) {
+        GTEST_SKIP() << "emnesjekk is not built yet (tools/emnesjekk), so the launcher's topic "
+                        "check cannot be run";
+    }
+    std::string top = tempdir();
+    std::string dir = goodshow(top);
+    // Too few wrong answers in the second topic; the game would only say so
+    // after the participants were chosen.
+    writefile(dir + "/emner.txt", topicfile(1) + topicfile(1, 11, 5));
+    ran r = run({launcher(), "--fullscreen", "--", oddname}, top);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("emner.txt:"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("error:"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("cannot start until"), std::string::npos) << r.out;
+    EXPECT_FALSE(exists(dir + "/error.txt")) << "the game was started";
+    EXPECT_FALSE(exists(top + "/pwned"));
+}
+
+TEST(installLauncher, StartsTheGameInTheShowFolder) {
+    struct {
+        bool fullscreen;
+    } cases[] = {{false}, {true}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.fullscreen ? "--fullscreen" : "windowed");
+        std::string top = tempdir();
+        std::string dir = goodshow(top);
+        std::vector<std::string> argv = {launcher()};
+        if (k.fullscreen) argv.push_back("--fullscreen");
+        argv.push_back("--");
+        argv.push_back(oddname);
+        child c = start(argv, top);
+        pid_t game = gamein(c);
+        ASSERT_NE(game, 0) << "the game never started:\n" << finish(c, 1).out;
+        EXPECT_EQ(cwdof(game), real(dir));
+        std::vector<std::string> args = cmdline(game);
+        EXPECT_EQ(args.size(), k.fullscreen ? 2u : 1u) << "the game's one option is full screen";
+        finish(c, 0);
+        EXPECT_FALSE(exists(top + "/pwned"));
+    }
+}
+
+TEST(installLauncher, PlaysTheShippedShowWithoutAFolder) {
+    child c = start({launcher()}, tempdir());
+    pid_t game = gamein(c);
+    ASSERT_NE(game, 0) << "the game never started:\n" << finish(c, 1).out;
+    EXPECT_EQ(cwdof(game), real(prefix() + "/share/tervikal/show"));
+    finish(c, 0);
+}
+
+TEST(installLauncher, SaysWhenTheGameCannotStartAndIgnoresAnOldErrorFile) {
+    std::string top = tempdir();
+    std::string dir = goodshow(top);
+    // Passes every check of the launcher, but the game refuses a picture that
+    // is there and does not load, as it refuses it without a word.
+    writefile(dir + "/COMPETD.bmp", "not a picture\n");
+    writefile(dir + "/error.txt", "a message from an earlier show");
+    ran r = run({launcher(), "--", oddname}, top);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("the game could not start"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("earlier show"), std::string::npos) << r.out;
+}
+
+TEST(installNew, MakesACompleteShowFolderFromTheShippedOne) {
+    std::string show = prefix() + "/share/tervikal/show";
+    struct {
+        bool made; // the folder exists, empty, before
+    } cases[] = {{false}, {true}};
+    for (const auto &k : cases) {
+        std::string top = tempdir();
+        std::string dir = top + "/" + oddname;
+        if (k.made) mkdir(dir.c_str(), 0700);
+        ran r = run({launcher(), "--new", "--", oddname}, top);
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(names(dir), names(show));
+        for (const std::string &n : names(show)) {
+            EXPECT_TRUE(readfile(dir + "/" + n) == readfile(show + "/" + n)) << n;
+            EXPECT_EQ(access((dir + "/" + n).c_str(), W_OK), 0) << n << " cannot be edited";
+        }
+        for (const char *n : required) EXPECT_TRUE(exists(dir + "/" + n)) << n;
+        EXPECT_FALSE(exists(top + "/pwned"));
+    }
+}
+
+TEST(installNew, LeavesAFolderInUseAlone) {
+    struct {
+        bool folder; // a folder holding a file, else a plain file of that name
+    } cases[] = {{true}, {false}};
+    for (const auto &k : cases) {
+        std::string top = tempdir();
+        std::string path = top + "/" + oddname;
+        if (k.folder) {
+            mkdir(path.c_str(), 0700);
+            writefile(path + "/mine.txt", "the host's own");
+        } else {
+            writefile(path, "the host's own");
+        }
+        ran r = run({launcher(), "--new", "--", oddname}, top);
+        EXPECT_NE(r.status, 0) << r.out;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+        if (k.folder) {
+            EXPECT_EQ(names(path), std::set<std::string>{"mine.txt"});
+            EXPECT_EQ(readfile(path + "/mine.txt"), "the host's own");
+        } else {
+            EXPECT_EQ(readfile(path), "the host's own");
+        }
+    }
+}
+
+TEST(installPackage, BuildsADebThatUnpacksWhereAHostNeedsIt) {
+    std::string out = tempdir();
+    ran r = run({"cpack", "-G", "DEB", "--config",
+                 std::string(TERVIKAL_BUILD) + "/CPackConfig.cmake", "-B", out});
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::string deb;
+    for (const std::string &n : names(out))
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".deb") == 0) deb = out + "/" + n;
+    ASSERT_FALSE(deb.empty()) << "no .deb in " << out << ":\n" << r.out;
+
+    ran fields = run({"dpkg-deb", "-f", deb, "Package", "Architecture", "Depends", "Maintainer"});
+    ASSERT_EQ(fields.status, 0) << fields.out;
+    EXPECT_NE(fields.out.find("Package: tervikal\n"), std::string::npos) << fields.out;
+    EXPECT_NE(fields.out.find("Maintainer: "), std::string::npos) << fields.out;
+    size_t at = fields.out.find("Depends: ");
+    ASSERT_NE(at, std::string::npos) << fields.out;
+    std::string depends = fields.out.substr(at, fields.out.find('\n', at) - at);
+    EXPECT_NE(depends.find("libsdl1.2debian"), std::string::npos) << depends;
+    EXPECT_NE(depends.find("libsdl-mixer1.2"), std::string::npos) << depends;
+    EXPECT_EQ(depends.find("-dev"), std::string::npos)
+        << "a build tool as a dependency: " << depends;
+
+    ran list = run({"dpkg-deb", "-c", deb});
+    ASSERT_EQ(list.status, 0) << list.out;
+    EXPECT_NE(list.out.find("-rwxr-xr-x root/root"), std::string::npos) << list.out;
+    for (const char *p :
+         {"./usr/bin/tervikal\n", "./usr/bin/tervikal-show\n",
+          "./usr/share/tervikal/show/emner.txt\n", "./usr/share/applications/tervikal.desktop\n"})
+        EXPECT_NE(list.out.find(p), std::string::npos) << p << list.out;
+    EXPECT_EQ(list.out.find(" ./usr/local"), std::string::npos) << list.out;
+
+    std::string root = tempdir();
+    ran x = run({"dpkg", "-x", deb, root});
+    ASSERT_EQ(x.status, 0) << x.out;
+    EXPECT_EQ(names(root), std::set<std::string>{"usr"});
+    checklayout(root + "/usr");
+
+    // The unpacked launcher finds the show beside itself, wherever the root is.
+    std::string top = tempdir();
+    ran made = run({root + "/usr/bin/tervikal-show", "--new", "mine"}, top);
+    EXPECT_EQ(made.status, 0) << made.out;
+    EXPECT_EQ(names(top + "/mine"), names(root + "/usr/share/tervikal/show"));
+}
