@@ -93,28 +93,29 @@ static void load(FT_Face face, unsigned long uc) {
 }
 
 // Renders one character into a glyph of the given height whose row `base`
-// is the first row below the baseline.
+// is the first row below the baseline. A letter keeps only the columns its
+// picture and shadow use, so that the game's one pixel of padding after each
+// glyph spaces the letters evenly; a space is as wide as the font's own.
 static glyph render(FT_Face face, unsigned long uc, int height, int base) {
     load(face, uc);
     FT_GlyphSlot g = face->glyph;
     const FT_Bitmap &bm = g->bitmap;
     int bw = (int)bm.width, bh = (int)bm.rows;
-    int advance = (int)((g->advance.x + 32) >> 6);
-    // Canvas columns run from the pen position; the letter and its shadow
-    // may reach one column past the bitmap and one row below it.
-    int left = std::min(0, g->bitmap_left);
-    int right = std::max(advance - 2, g->bitmap_left + bw);
-    int cw = right - left + 1;
+    if (uc == ' ' || bw == 0) {
+        int advance = (int)((g->advance.x + 32) >> 6);
+        glyph space{std::max(1, advance), {}};
+        space.px.assign((size_t)space.w * height, clearpx);
+        return space;
+    }
+    // one column more than the picture, for the shadow
+    int cw = bw + 1;
     std::vector<int> cov((size_t)cw * height, 0);
     for (int r = 0; r < bh; r++) {
         int y = base - g->bitmap_top + r;
         if (y < 0 || y >= height) fail("U+%04lX does not fit its band", uc);
-        for (int c = 0; c < bw; c++)
-            cov[(size_t)y * cw + (c + g->bitmap_left - left)] = bm.buffer[r * bm.pitch + c];
+        for (int c = 0; c < bw; c++) cov[(size_t)y * cw + c] = bm.buffer[r * bm.pitch + c];
     }
-    glyph out;
-    out.w = cw;
-    out.px.assign((size_t)cw * height, clearpx);
+    glyph out{cw, std::vector<uint8_t>((size_t)cw * height, clearpx)};
     for (int y = 0; y < height; y++)
         for (int x = 0; x < cw; x++) {
             int v = cov[(size_t)y * cw + x];
@@ -124,23 +125,17 @@ static glyph render(FT_Face face, unsigned long uc, int height, int base) {
             else if (v >= edgelevel || shadow)
                 out.px[(size_t)y * cw + x] = edgepx;
         }
-    // A space keeps its advance; a letter drops blank columns at its right
-    // edge that the advance alone would not have given it.
-    if (uc == ' ') return out;
-    int used = 0;
+    // drop columns of faint coverage that came to nothing
+    int first = cw, used = 0;
     for (int x = 0; x < cw; x++)
         for (int y = 0; y < height; y++)
-            if (out.px[(size_t)y * cw + x] != clearpx) used = x + 1;
-    int keep = std::max(used, advance - 1 - left);
-    if (keep < cw) {
-        glyph cut;
-        cut.w = keep;
-        cut.px.resize((size_t)keep * height);
-        for (int y = 0; y < height; y++)
-            std::copy_n(&out.px[(size_t)y * cw], keep, &cut.px[(size_t)y * keep]);
-        return cut;
-    }
-    return out;
+            if (out.px[(size_t)y * cw + x] != clearpx) first = std::min(first, x), used = x + 1;
+    if (first >= used) return out;
+    glyph cut{used - first, {}};
+    cut.px.resize((size_t)cut.w * height);
+    for (int y = 0; y < height; y++)
+        std::copy_n(&out.px[(size_t)y * cw + first], cut.w, &cut.px[(size_t)y * cut.w]);
+    return cut;
 }
 
 static void put16(std::vector<uint8_t> &b, unsigned v) {
