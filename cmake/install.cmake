@@ -13,10 +13,14 @@ set(show_dir ${CMAKE_INSTALL_DATADIR}/tervikal/show)
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/tervikal)
 
 install(TARGETS tervikal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The authors' tools are built only when their folders are there.
+# The authors' tools are built only when their folders are there. The
+# install tests install the build, so they need every installed program.
 foreach(tool emnesjekk mkfont)
   if(TARGET ${tool})
     install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    if(TARGET tervikal_tests)
+      add_dependencies(tervikal_tests ${tool})
+    endif()
   endif()
 endforeach()
 install(PROGRAMS tools/tervikal-show DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -36,8 +40,12 @@ file(GLOB show_readme CONFIGURE_DEPENDS ${src}/data/README.md)
 file(GLOB licences CONFIGURE_DEPENDS
   ${src}/LICENSE* ${src}/LICENCE* ${src}/COPYING*
   ${src}/data/LICENSE* ${src}/data/LICENCE* ${src}/data/COPYING*)
-install(FILES ${readme} ${licences} DESTINATION ${doc_dir})
-install(FILES ${show_readme} DESTINATION ${doc_dir} RENAME README.show.md)
+if(readme OR licences)
+  install(FILES ${readme} ${licences} DESTINATION ${doc_dir})
+endif()
+if(show_readme)
+  install(FILES ${show_readme} DESTINATION ${doc_dir} RENAME README.show.md)
+endif()
 
 install(FILES tools/desktop/tervikal.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES tools/desktop/tervikal.svg
