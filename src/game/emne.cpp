@@ -1,5 +1,14 @@
-// Topic file and dealing: placeholder until the loader lands.
+// The topic file and the dealing of answers: emner.txt is read whole once,
+// its national letters turned into the font's codes and its topics indexed;
+// each board then draws an unplayed topic and deals its answers into stokk.
 #include "tervikal.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <sys/types.h>
 
 std::vector<char> emnefilen;
 int emnesize;
@@ -14,10 +23,279 @@ std::vector<int> feil;
 int feiln;
 int stokk[16];
 
-int fontcode(int byte) { return byte < 128 ? byte : -1; }
-void loademnefil(void) {}
-int getnextline(int *pos) { return *pos; }
-int loademne(void) { return 0; }
-void plukk(int, int) {}
-void freeemne(void) {}
-int pick(int *values, int *count) { return values[--*count]; }
+// Round one deals 11 correct answers and the final 6 wrong ones, and any
+// topic can come up for any board, so every topic must hold at least these.
+static const int leastright = 11;
+static const int leastwrong = 6;
+
+// The longest title the refusal message quotes before cutting it short, so
+// that the message stays well inside error()'s buffer.
+static const int quotelen = 60;
+
+static int byteat(int pos) {
+    return (unsigned char)emnefilen[pos];
+}
+
+static int lineend(int c) {
+    return c == '\r' || c == '\n';
+}
+
+int fontcode(int byte) {
+    switch (byte) {
+    case 0xB2:
+        return 0x9B; // superscript two
+    case 0xC5:
+        return 0xAE; // A ring
+    case 0xC6:
+        return 0xAF; // AE
+    case 0xD6:
+        return 0xBF; // O diaeresis
+    case 0xD8:
+        return 0xC1; // O stroke
+    case 0xE5:
+        return 0xCE; // a ring
+    case 0xE6:
+        return 0xCF; // ae
+    case 0xE9:
+        return 0xD2; // e acute
+    case 0xF6:
+        return 0xDE; // o diaeresis
+    case 0xF8:
+        return 0xE0; // o stroke
+    case 0xFC:
+        return 0xE4; // u diaeresis
+    }
+    return byte >= 0 && byte < 128 ? byte : -1;
+}
+
+// The file byte that a mapped font code came from.
+static int filebyte(int code) {
+    for (int b = 128; b < 256; b++)
+        if (fontcode(b) == code) return b;
+    return code;
+}
+
+// The passes over the text look at it a word at a time where they can: a
+// file of many megabytes must load in about the time it takes to read.
+static const uint64_t ones = 0x0101010101010101u;
+static const uint64_t highs = 0x8080808080808080u;
+
+static uint64_t wordat(const unsigned char *t, int p) {
+    uint64_t w;
+    memcpy(&w, t + p, sizeof w);
+    return w;
+}
+
+int getnextline(int *pos) {
+    int p = *pos;
+    if (p >= emnesize) return p;
+    const unsigned char *t = (const unsigned char *)emnefilen.data();
+    while (p < emnesize) {
+        // Only a byte below 14 can be a line end; skip words without one.
+        if (p + 8 <= emnesize) {
+            uint64_t w = wordat(t, p);
+            if (!((w - 14 * ones) & ~w & highs)) {
+                p += 8;
+                continue;
+            }
+        }
+        if (lineend(t[p])) break;
+        p++;
+    }
+    while (p < emnesize && lineend(t[p])) p++;
+    *pos = p;
+    return p;
+}
+
+// The line an editor shows the byte at pos on, counting from 1: LF, CR LF
+// and a lone CR each end a line, and blank lines count.
+static int editorline(int pos) {
+    int line = 1;
+    for (int p = 0; p < pos; p++) {
+        int c = byteat(p);
+        if (c == '\n' || (c == '\r' && !(p + 1 < emnesize && byteat(p + 1) == '\n'))) line++;
+    }
+    return line;
+}
+
+// Refuses the topic whose header is at head: it has too few answers for
+// every board to deal from it. The title is quoted in the file's own
+// letters; bytes behind the end of the mapping pass were never mapped.
+[[noreturn]] static void fewanswers(int head, int mapend, int right, int wrong) {
+    char title[quotelen + 4];
+    int n = 0;
+    int p = head + 1;
+    // The show would draw the title only up to a NUL byte, so the quote ends there too.
+    while (p < emnesize && !lineend(byteat(p)) && byteat(p) != 0 && n < quotelen) {
+        int c = byteat(p);
+        title[n++] = (char)(p < mapend && c >= 128 ? filebyte(c) : c);
+        p++;
+    }
+    if (p < emnesize && !lineend(byteat(p)) && byteat(p) != 0)
+        for (int k = 0; k < 3; k++) title[n++] = '.';
+    title[n] = 0;
+    error("topic \"%s\" at line %d has %d correct and %d wrong answers; every topic needs at "
+          "least %d correct and %d wrong\n",
+          title, editorline(head), right, wrong, leastright, leastwrong);
+}
+
+// Sizes an int list, ending the process without a message when the memory
+// is not there.
+static void makeints(std::vector<int> &v, int n) {
+    try {
+        v.assign((size_t)n, 0);
+    } catch (const std::bad_alloc &) {
+        die();
+    }
+}
+
+void loademnefil(void) {
+    std::vector<char>().swap(emnefilen);
+    emnesize = 0;
+    emner = 0;
+    std::vector<int>().swap(emneptr);
+    std::vector<int>().swap(emnetaken);
+    emneleft = 0;
+
+    FILE *f = fopen("emner.txt", "rb");
+    if (!f) die();
+    if (fseeko(f, 0, SEEK_END) != 0) {
+        fclose(f);
+        die();
+    }
+    off_t size = ftello(f);
+    // Offsets into the text are ints, and the text needs one byte more.
+    if (size < 0 || size >= INT_MAX) {
+        fclose(f);
+        die();
+    }
+    emnesize = (int)size;
+    try {
+        emnefilen.resize((size_t)emnesize + 1);
+    } catch (const std::bad_alloc &) {
+        fclose(f);
+        die();
+    }
+    // The size found by seeking and the bytes read must agree: a file that
+    // comes up short or runs on past it is not the file that was measured.
+    if (fseeko(f, 0, SEEK_SET) != 0 ||
+        fread(emnefilen.data(), 1, (size_t)emnesize, f) != (size_t)emnesize || fgetc(f) != EOF) {
+        fclose(f);
+        die();
+    }
+    emnefilen[emnesize] = 0;
+    fclose(f);
+
+    unsigned char *t = (unsigned char *)emnefilen.data();
+    int mapend = 0;
+    for (;;) {
+        // Only a NUL or a byte of 128 or more needs a look; skip words without one.
+        if (mapend + 8 <= emnesize && !(((wordat(t, mapend) - ones) | wordat(t, mapend)) & highs)) {
+            mapend += 8;
+            continue;
+        }
+        int c = t[mapend];
+        if (c == 0) break;
+        if (c >= 128) {
+            int code = fontcode(c);
+            if (code < 0) error("illegal char %c %d at %d\n", c, c, mapend);
+            t[mapend] = (unsigned char)code;
+        }
+        mapend++;
+    }
+
+    int pos = 0;
+    while (pos < emnesize) {
+        if (t[pos] == '%') emner++;
+        getnextline(&pos);
+    }
+
+    makeints(emneptr, emner);
+    makeints(emnetaken, emner);
+    for (int i = 0; i < emner; i++) emnetaken[i] = i;
+    emneleft = emner;
+
+    // The index pass also counts each topic's answers, and refuses the
+    // first topic that cannot serve every board before any board is shown.
+    int topic = 0, right = 0, wrong = 0;
+    pos = 0;
+    while (pos < emnesize) {
+        int c = t[pos];
+        if (c == '%') {
+            if (topic > 0 && (right < leastright || wrong < leastwrong))
+                fewanswers(emneptr[topic - 1], mapend, right, wrong);
+            emneptr[topic++] = pos;
+            right = 0;
+            wrong = 0;
+        } else if (c == '!') {
+            right++;
+        } else if (c == '?') {
+            wrong++;
+        }
+        getnextline(&pos);
+    }
+    if (topic > 0 && (right < leastright || wrong < leastwrong))
+        fewanswers(emneptr[topic - 1], mapend, right, wrong);
+}
+
+int pick(int *values, int *count) {
+    int j = rand() % *count;
+    int v = values[j];
+    (*count)--;
+    values[j] = values[*count];
+    return v;
+}
+
+int loademne(void) {
+    if (emneleft == 0) return 0;
+    int t = pick(emnetaken.data(), &emneleft);
+    rettn = 0;
+    feiln = 0;
+
+    int head = emneptr[t];
+    int p = head + 1;
+    int n = 0;
+    while (p < emnesize && !lineend(byteat(p))) {
+        if (n == (int)sizeof curtopic - 1) error("topic name too large");
+        curtopic[n++] = emnefilen[p++];
+    }
+    curtopic[n] = 0;
+
+    int pos = head;
+    getnextline(&pos);
+    while (pos < emnesize && byteat(pos) != '%') {
+        if (byteat(pos) == '!') rettn++;
+        if (byteat(pos) == '?') feiln++;
+        getnextline(&pos);
+    }
+    makeints(rett, rettn);
+    makeints(feil, feiln);
+
+    int r = 0, w = 0;
+    pos = head;
+    getnextline(&pos);
+    while (pos < emnesize && byteat(pos) != '%') {
+        if (byteat(pos) == '!') rett[r++] = pos;
+        if (byteat(pos) == '?') feil[w++] = pos;
+        getnextline(&pos);
+    }
+    return 1;
+}
+
+void plukk(int count, int n) {
+    for (int i = 0; i < count; i++) stokk[i] = pick(rett.data(), &rettn);
+    for (int i = 0; i < n; i++) stokk[count + i] = pick(feil.data(), &feiln);
+    for (int k = count + n - 1; k >= 1; k--) {
+        int j = rand() % (k + 1);
+        int s = stokk[k];
+        stokk[k] = stokk[j];
+        stokk[j] = s;
+    }
+}
+
+void freeemne(void) {
+    std::vector<int>().swap(rett);
+    std::vector<int>().swap(feil);
+    rettn = 0;
+    feiln = 0;
+}
