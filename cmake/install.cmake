@@ -88,4 +88,7 @@ endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS ${tervikal_depends})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_GENERATOR DEB)
+# cpack packs what is built (make package builds first) rather than building
+# the whole tree again itself, so the package test never runs a build.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 include(CPack)
