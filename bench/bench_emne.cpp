@@ -68,6 +68,7 @@ static void load(benchmark::State &state) {
     }
     state.SetBytesProcessed(state.iterations() * filebytes);
     state.counters["topics"] = emner;
+    state.counters["MB"] = filebytes / 1e6;
 }
 BENCHMARK(load)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
