@@ -9,7 +9,7 @@ packages=(
   libsdl1.2-dev libsdl-mixer1.2-dev
   libgtest-dev libbenchmark-dev
   libfreetype-dev fonts-dejavu-core
-  xvfb xdotool x11-apps libsdl1.2-compat
+  xvfb xdotool x11-apps libsdl1.2-compat libx11-dev libxtst-dev
 )
 
 missing=()
