@@ -1,0 +1,57 @@
+// The host ends the game on any screen with Escape, or by closing the
+// window; both are ordinary ends with status 0.
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+enum stage { onselection, onroundone, onmiddle, onfinal };
+enum action { escape, closing };
+
+static void endon(stage where, action how) {
+    startx();
+    std::string dir = datashow(topics(6));
+    show m = loadshow(dir, {0, 7, 13});
+    game g = startgame(dir);
+    findwindow(g);
+    if (where == onselection) {
+        waitselection(g, m);
+        // One mark first, so that the screen is in the middle of its work.
+        mark(g, 4, 1);
+    } else {
+        playselection(g, m);
+        if (where == onroundone) {
+            waitboard(g, m, roundone);
+        } else {
+            playboard(g, m, roundone);
+            if (where == onfinal)
+                for (int i = 0; i < 3; i++) playboard(g, m, middleround);
+            waitboard(g, m, where == onfinal ? finalround : middleround);
+        }
+    }
+    if (how == escape)
+        presskey(g, "Escape");
+    else
+        closewindow(g);
+    EXPECT_EQ(waitexit(g, 15), 0);
+    EXPECT_FALSE(exists(dir + "/error.txt")) << readfile(dir + "/error.txt");
+    checkcues(g);
+}
+
+TEST(Ends, EscapeOnSelection) {
+    endon(onselection, escape);
+}
+TEST(Ends, CloseOnSelection) {
+    endon(onselection, closing);
+}
+TEST(Ends, EscapeOnRoundOne) {
+    endon(onroundone, escape);
+}
+TEST(Ends, CloseOnRoundOne) {
+    endon(onroundone, closing);
+}
+TEST(Ends, EscapeOnMiddleRound) {
+    endon(onmiddle, escape);
+}
+TEST(Ends, EscapeOnFinal) {
+    endon(onfinal, escape);
+}
