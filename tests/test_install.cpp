@@ -317,7 +317,7 @@ TEST(installLauncher, StopsWithTheCheckersMessagesOnABadTopicFile) {
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find("emner.txt:"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("error:"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("cannot start until"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("cannot start until its topic file is fixed"), std::string::npos) << r.out;
     EXPECT_FALSE(exists(dir + "/error.txt")) << "the game was started";
     EXPECT_FALSE(exists(top + "/pwned"));
 }
