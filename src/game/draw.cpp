@@ -1,19 +1,201 @@
-// Board drawing: placeholder until the drawing lands.
+// Board drawing: the cell grid and its click rule, raw pixel drawing, the
+// dissolves between screens, the box flash, and the title and answer texts.
 #include "tervikal.h"
 
-int returnerfirkant(int, int) { return 255; }
-int returnx(int) { return 0; }
-int returny(int) { return 0; }
-void clearscr(SDL_Surface *) {}
-void putsurface(SDL_Surface *, SDL_Surface *, int, int) {}
-void hline(SDL_Surface *, int, int, int, uint32_t) {}
-void vline(SDL_Surface *, int, int, int, uint32_t) {}
-void rect(SDL_Surface *, int, int, int, int, uint32_t) {}
-void box(SDL_Surface *, int, int, int, int, uint32_t) {}
-SDL_Rect ramme(SDL_Surface *, int, uint32_t) { return SDL_Rect{0, 0, 0, 0}; }
-void fadein(SDL_Surface *) {}
-void fadeout(void) {}
-void flashbox(SDL_Surface *, int) {}
-void skrivtittel(SDL_Surface *) {}
-void skrivboks(SDL_Surface *, int, int) {}
-void printting(int) {}
+#include <cstdio>
+#include <cstring>
+
+// The dissolve visits the picture's pixels in one fixed scattered order: the
+// index steps by 6733, which shares no factor with 1024 * 768, so every pixel
+// comes up exactly once and the walk ends back at 0.
+static const int pixels = 1024 * 768;
+static const int step = 6733;
+static const int perframe = 768;
+static const int frames = 1024;
+
+static char answer[4096]; // the answer skrivboks is drawing, NUL-ended
+
+static uint32_t *pixel0(SDL_Surface *surface) {
+    return (uint32_t *)surface->pixels;
+}
+
+static int rowlen(SDL_Surface *surface) {
+    return surface->pitch / 4;
+}
+
+int returnerfirkant(int x, int y) {
+    int t = x & 255;
+    if (t < 4 || t > 251) return 255;
+    if (y % 192 < 12) return 255;
+    return (x >> 8) + 4 * (y / 192);
+}
+
+int returnx(int c) {
+    return (c & 3) * 256 + 4;
+}
+
+int returny(int c) {
+    return (c >> 2) * 192 + 12;
+}
+
+void clearscr(SDL_Surface *surface) {
+    char *row = (char *)surface->pixels;
+    size_t bytes = (size_t)surface->w * 4;
+    for (int y = 0; y < surface->h; y++, row += surface->pitch) memset(row, 0, bytes);
+}
+
+void putsurface(SDL_Surface *dest, SDL_Surface *src, int x, int y) {
+    SDL_Rect to = {(Sint16)x, (Sint16)y, 0, 0};
+    SDL_UpperBlit(src, nullptr, dest, &to);
+}
+
+void hline(SDL_Surface *surface, int x1, int x2, int y, uint32_t colour) {
+    uint32_t *p = pixel0(surface) + y * rowlen(surface);
+    for (int x = x1; x <= x2; x++) p[x] = colour;
+}
+
+void vline(SDL_Surface *surface, int x, int y1, int y2, uint32_t colour) {
+    int row = rowlen(surface);
+    uint32_t *p = pixel0(surface) + x;
+    for (int y = y1; y <= y2; y++) p[y * row] = colour;
+}
+
+void rect(SDL_Surface *surface, int x1, int y1, int x2, int y2, uint32_t colour) {
+    if (x1 <= x2) {
+        hline(surface, x1, x2, y1, colour);
+        hline(surface, x1, x2, y2, colour);
+    }
+    if (y2 > y1 + 1) {
+        vline(surface, x1, y1 + 1, y2 - 1, colour);
+        vline(surface, x2, y1 + 1, y2 - 1, colour);
+    }
+}
+
+void box(SDL_Surface *surface, int x1, int y1, int x2, int y2, uint32_t colour) {
+    int row = rowlen(surface);
+    uint32_t *p = pixel0(surface) + y1 * row;
+    for (int y = y1; y <= y2; y++, p += row)
+        for (int x = x1; x <= x2; x++) p[x] = colour;
+}
+
+// The frames of the bottom row would run five rows past the picture, so the
+// outline is cut to the surface and so is the area handed back for updating.
+SDL_Rect ramme(SDL_Surface *surface, int c, uint32_t colour) {
+    int x1 = returnx(c), y1 = returny(c);
+    int x2 = x1 + 248, y2 = y1 + 184;
+    int left = x1 > 0 ? x1 : 0, top = y1 > 0 ? y1 : 0;
+    int right = x2 < surface->w ? x2 : surface->w - 1;
+    int bottom = y2 < surface->h ? y2 : surface->h - 1;
+    if (left > right || top > bottom) return SDL_Rect{0, 0, 0, 0};
+    if (y1 == top) hline(surface, left, right, y1, colour);
+    if (y2 == bottom) hline(surface, left, right, y2, colour);
+    int sidetop = y1 + 1 > top ? y1 + 1 : top;
+    int sidebottom = y2 - 1 < bottom ? y2 - 1 : bottom;
+    if (x1 == left) vline(surface, x1, sidetop, sidebottom, colour);
+    if (x2 == right) vline(surface, x2, sidetop, sidebottom, colour);
+    return SDL_Rect{(Sint16)left, (Sint16)top, (Uint16)(right - left + 1),
+                    (Uint16)(bottom - top + 1)};
+}
+
+// Both dissolves spend their time waiting for 1024 whole-display updates; the
+// pixel work between them is kept to one load or store per visited pixel.
+// When the rows are exactly 1024 pixels long the walk's index is the pixel's
+// own offset, which spares splitting it into a column and a row.
+void fadein(SDL_Surface *source) {
+    const uint32_t *from = pixel0(source);
+    int fromrow = rowlen(source);
+    int c = 0;
+    for (int frame = 0; frame < frames; frame++) {
+        SDL_LockSurface(screen);
+        uint32_t *to = pixel0(screen);
+        int torow = rowlen(screen);
+        if (fromrow == 1024 && torow == 1024) {
+            for (int n = 0; n < perframe; n++) {
+                to[c] = from[c];
+                c += step;
+                if (c > pixels - 1) c -= pixels;
+            }
+        } else {
+            for (int n = 0; n < perframe; n++) {
+                int x = c & 1023, y = c >> 10;
+                to[y * torow + x] = from[y * fromrow + x];
+                c += step;
+                if (c > pixels - 1) c -= pixels;
+            }
+        }
+        SDL_UnlockSurface(screen);
+        SDL_UpdateRect(screen, 0, 0, 0, 0);
+    }
+}
+
+void fadeout(void) {
+    int c = 0;
+    for (int frame = 0; frame < frames; frame++) {
+        SDL_LockSurface(screen);
+        uint32_t *to = pixel0(screen);
+        int torow = rowlen(screen);
+        for (int n = 0; n < perframe; n++) {
+            to[(c >> 10) * torow + (c & 1023)] = 0;
+            c += step;
+            if (c > pixels - 1) c -= pixels;
+        }
+        SDL_UnlockSurface(screen);
+        SDL_UpdateRect(screen, 0, 0, 0, 0);
+    }
+}
+
+void flashbox(SDL_Surface *surface, int cell) {
+    int x = (cell & 3) * 256 + 8;
+    int y = (cell >> 2) * 192 + 24;
+    for (int i = 0; i < 3; i++) {
+        SDL_LockSurface(surface);
+        box(surface, x, y, x + 239, y + 163, i & 1 ? 0xFFFFFF : 0);
+        SDL_UnlockSurface(surface);
+        SDL_UpdateRect(surface, x, y, 240, 164);
+        SDL_Delay(80);
+    }
+}
+
+void skrivtittel(SDL_Surface *surface) {
+    SDL_LockSurface(surface);
+    box(surface, 300, 0, 723, 14, 255);
+    int w = sdl_font_width(font, "%s", curtopic);
+    sdl_font_printf(surface, font, 512 - w / 2, 0, 0xFFFFFF, 0x888888, "%s", curtopic);
+    SDL_UnlockSurface(surface);
+    SDL_UpdateRect(surface, 300, 0, 424, 15);
+}
+
+static void skrivlinje(SDL_Surface *surface, int x, int y, const char *text) {
+    int w = sdl_font_width(font, "%s", text);
+    sdl_font_printf(surface, font, x - w / 2, y, 0xFFFFFF, 0x888888, "%s", text);
+}
+
+void skrivboks(SDL_Surface *surface, int cell, int index) {
+    int start = stokk[index] + 1;
+    int end = start;
+    while (end < emnesize && emnefilen[end] != '\r' && emnefilen[end] != '\n') end++;
+    if (end - start > 4095) error("answer too long");
+    memcpy(answer, emnefilen.data() + start, (size_t)(end - start));
+    answer[end - start] = 0;
+
+    int x = 256 * (cell & 3) + 124;
+    int y = 192 * (cell >> 2);
+    char *split = strrchr(answer, '\\');
+    if (!split) {
+        skrivlinje(surface, x, y + 104, answer);
+        return;
+    }
+    *split = 0;
+    skrivlinje(surface, x, y + 84, answer);
+    int w = sdl_font_width(font, "-");
+    sdl_font_printf(surface, font, x - w / 2, y + 104, 0xFFFFFF, 0x888888, "-");
+    skrivlinje(surface, x, y + 124, split + 1);
+}
+
+void printting(int offset) {
+    int start = offset + 1;
+    int end = start;
+    while (end < emnesize && emnefilen[end] != '\n') end++;
+    fwrite(emnefilen.data() + start, 1, (size_t)(end - start), stdout);
+    fputc('\n', stdout);
+}

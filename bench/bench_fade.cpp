@@ -1,0 +1,118 @@
+// What a dissolve costs beyond the display's own updates: fadein(buffer)
+// against the least work any dissolve must do, in the same run. The floor
+// walks the same 1024 frames of 768 pixels in the same order, with a lock,
+// one constant stored per pixel, an unlock and a whole-display update per
+// frame.
+//
+// Runs on whatever display SDL opens: the dummy driver when there is no
+// DISPLAY, or a real window with SDL_VIDEODRIVER=x11. Times are wall-clock
+// time, since an X update waits for the server.
+#include "tervikal.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+struct dissolve {
+    bool fadein;    // fadein(buffer), else the floor
+    double seconds; // wall-clock time of the whole dissolve
+};
+static std::vector<dissolve> runs; // every dissolve timed, in the order run
+
+static double now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+static void leastwork() {
+    int c = 0;
+    for (int frame = 0; frame < 1024; frame++) {
+        SDL_LockSurface(screen);
+        uint32_t *to = (uint32_t *)screen->pixels;
+        for (int n = 0; n < 768; n++) {
+            to[c] = 0x336699;
+            c += 6733;
+            if (c > 786431) c -= 786432;
+        }
+        SDL_UnlockSurface(screen);
+        SDL_UpdateRect(screen, 0, 0, 0, 0);
+    }
+}
+
+static void bm_floor(benchmark::State &state) {
+    for (auto _ : state) {
+        double t = now();
+        leastwork();
+        runs.push_back({false, now() - t});
+    }
+}
+
+static void bm_fadein(benchmark::State &state) {
+    for (auto _ : state) {
+        double t = now();
+        fadein(buffer);
+        runs.push_back({true, now() - t});
+    }
+}
+
+// One dissolve per repetition, the two taking turns at random, so that drift
+// in the display's speed (other work on the machine, the X server) falls on
+// both alike.
+BENCHMARK(bm_floor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(40);
+BENCHMARK(bm_fadein)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(40);
+
+static double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+int main(int argc, char **argv) {
+    if (!getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    initsdl(1);
+    char driver[32] = "?";
+    SDL_VideoDriverName(driver, sizeof driver);
+    // The floor's walk indexes the pixels directly, which needs rows of
+    // exactly 1024 pixels.
+    if (screen->pitch != 4096 || buffer->pitch != 4096) {
+        fprintf(stderr, "bench_fade: rows of %d and %d bytes, not 4096\n", screen->pitch,
+                buffer->pitch);
+        return 1;
+    }
+    uint32_t *p = (uint32_t *)buffer->pixels;
+    for (uint32_t i = 0; i < 1024 * 768; i++) p[i] = (i * 2654435761u) >> 8;
+
+    std::vector<char *> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    args.insert(args.begin() + 1, {interleave, aggregates});
+    int n = (int)args.size();
+    benchmark::Initialize(&n, args.data());
+    if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    // Besides the medians of each, every fadein is set against the floor run
+    // just before it (or after it, for a leading fadein): the median of these
+    // pairs keeps slow spells of the machine out of the ratio.
+    std::vector<double> floors, fadeins, pairs;
+    for (size_t i = 0; i < runs.size(); i++) {
+        (runs[i].fadein ? fadeins : floors).push_back(runs[i].seconds);
+        if (!runs[i].fadein) continue;
+        size_t j = i;
+        while (j > 0 && runs[j].fadein) j--;
+        while (j < runs.size() && runs[j].fadein) j++;
+        if (j < runs.size()) pairs.push_back(runs[i].seconds / runs[j].seconds);
+    }
+    double f = median(floors), d = median(fadeins);
+    printf("driver %s: floor %.1f ms, fadein %.1f ms per dissolve (medians of %zu and %zu); "
+           "ratio of medians %.3f, median of %zu paired ratios %.3f\n",
+           driver, f * 1000, d * 1000, floors.size(), fadeins.size(), f > 0 ? d / f : 0,
+           pairs.size(), median(pairs));
+    SDL_Quit();
+    return 0;
+}

@@ -1,0 +1,645 @@
+// The board's geometry, pixel drawing, dissolves, box flash and texts.
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+// ---- click rule and frame corners ----
+
+TEST(draw, click_rule_cases) {
+    struct {
+        int x, y, cell;
+    } cases[] = {
+        {4, 12, 0},       {3, 12, 255},    {252, 12, 255},   {4, 11, 255},
+        {251, 191, 0},    {260, 192, 255}, {260, 204, 5},    {1019, 767, 15},
+        {1020, 767, 255}, {0, 0, 255},     {1023, 767, 255}, {768 + 4, 576 + 12, 15},
+        {255, 100, 255},  {256, 100, 255}, {259, 100, 255},  {260, 100, 1},
+    };
+    for (auto &k : cases)
+        EXPECT_EQ(returnerfirkant(k.x, k.y), k.cell) << "(" << k.x << ", " << k.y << ")";
+}
+
+// Every position of the display against the cells' click areas, so that
+// each strip between columns and above rows is covered at its corners.
+TEST(draw, click_rule_whole_display) {
+    int wrong = 0;
+    for (int y = 0; y < 768; y++)
+        for (int x = 0; x < 1024; x++) {
+            int want = 255;
+            for (int c = 0; c < 16; c++) {
+                int X = 256 * (c & 3), Y = 192 * (c >> 2);
+                if (x >= X + 4 && x <= X + 251 && y >= Y + 12 && y <= Y + 191) want = c;
+            }
+            if (returnerfirkant(x, y) != want && wrong++ < 5)
+                ADD_FAILURE() << "(" << x << ", " << y << ") gives " << returnerfirkant(x, y)
+                              << ", want " << want;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(draw, frame_corner) {
+    struct {
+        int c, x, y;
+    } cases[] = {{0, 4, 12}, {3, 772, 12}, {5, 260, 204}, {12, 4, 588}, {15, 772, 588}};
+    for (auto &k : cases) {
+        EXPECT_EQ(returnx(k.c), k.x) << "cell " << k.c;
+        EXPECT_EQ(returny(k.c), k.y) << "cell " << k.c;
+    }
+}
+
+// ---- pixel drawing on a surface whose rows are wider than its pixels ----
+
+static const uint32_t untouched = 0xA5A5A5A5;
+static const uint32_t ink = 0x12345678;
+
+struct widesurface {
+    // 8 x 5 pixels, rows 11 pixels apart, and one spare row below
+    std::vector<uint32_t> mem = std::vector<uint32_t>(6 * 11, untouched);
+    SDL_Surface *s = SDL_CreateRGBSurfaceFrom(mem.data(), 8, 5, 32, 44, 0xFF0000, 0xFF00, 0xFF, 0);
+    ~widesurface() { SDL_FreeSurface(s); }
+
+    // picture: 5 rows of 8 characters, '#' for a pixel in colour and '.'
+    // for one left alone; the bytes past each row and the spare row must
+    // stay untouched too.
+    void expect(const char *picture, uint32_t colour, const char *what) {
+        for (int y = 0; y < 6; y++)
+            for (int x = 0; x < 11; x++) {
+                bool drawn = y < 5 && x < 8 && picture[y * 8 + x] == '#';
+                EXPECT_EQ(mem[y * 11 + x], drawn ? colour : untouched)
+                    << what << " at (" << x << ", " << y << ")";
+            }
+    }
+};
+
+TEST(draw, primitives) {
+    struct {
+        const char *what;
+        char op;
+        int a, b, c, d;
+        const char *picture;
+    } cases[] = {
+        {"hline one pixel", 'h', 3, 3, 2, 0,
+         "........"
+         "........"
+         "...#...."
+         "........"
+         "........"},
+        {"hline reversed", 'h', 4, 3, 2, 0,
+         "........"
+         "........"
+         "........"
+         "........"
+         "........"},
+        {"hline last row", 'h', 0, 7, 4, 0,
+         "........"
+         "........"
+         "........"
+         "........"
+         "########"},
+        {"vline last column", 'v', 7, 0, 4, 0,
+         ".......#"
+         ".......#"
+         ".......#"
+         ".......#"
+         ".......#"},
+        {"vline one pixel", 'v', 1, 2, 2, 0,
+         "........"
+         "........"
+         ".#......"
+         "........"
+         "........"},
+        {"vline reversed", 'v', 2, 3, 2, 0,
+         "........"
+         "........"
+         "........"
+         "........"
+         "........"},
+        {"rect around a pixel", 'r', 0, 0, 2, 2,
+         "###....."
+         "#.#....."
+         "###....."
+         "........"
+         "........"},
+        {"rect of two rows", 'r', 0, 0, 2, 1,
+         "###....."
+         "###....."
+         "........"
+         "........"
+         "........"},
+        {"rect of one row", 'r', 2, 2, 5, 2,
+         "........"
+         "........"
+         "..####.."
+         "........"
+         "........"},
+        {"rect", 'r', 1, 1, 6, 4,
+         "........"
+         ".######."
+         ".#....#."
+         ".#....#."
+         ".######."},
+        {"rect with its x reversed keeps only its sides", 'r', 3, 1, 2, 3,
+         "........"
+         "........"
+         "..##...."
+         "........"
+         "........"},
+        {"box", 'b', 1, 1, 3, 2,
+         "........"
+         ".###...."
+         ".###...."
+         "........"
+         "........"},
+        {"box reversed in x", 'b', 3, 1, 2, 2,
+         "........"
+         "........"
+         "........"
+         "........"
+         "........"},
+        {"box reversed in y", 'b', 1, 2, 3, 1,
+         "........"
+         "........"
+         "........"
+         "........"
+         "........"},
+        {"box of the whole surface", 'b', 0, 0, 7, 4,
+         "########"
+         "########"
+         "########"
+         "########"
+         "########"},
+    };
+    for (auto &k : cases) {
+        widesurface w;
+        if (k.op == 'h') hline(w.s, k.a, k.b, k.c, ink);
+        if (k.op == 'v') vline(w.s, k.a, k.b, k.c, ink);
+        if (k.op == 'r') rect(w.s, k.a, k.b, k.c, k.d, ink);
+        if (k.op == 'b') box(w.s, k.a, k.b, k.c, k.d, ink);
+        w.expect(k.picture, ink, k.what);
+    }
+}
+
+TEST(draw, clearscr_keeps_bytes_past_rows) {
+    widesurface w;
+    clearscr(w.s);
+    w.expect("########"
+             "########"
+             "########"
+             "########"
+             "########",
+             0, "clearscr");
+}
+
+TEST(draw, putsurface_clips_at_edges) {
+    struct {
+        int x, y;
+        const char *picture;
+    } cases[] = {
+        {2, 1,
+         "........"
+         "..###..."
+         "..###..."
+         "........"
+         "........"},
+        {6, 4,
+         "........"
+         "........"
+         "........"
+         "........"
+         "......##"},
+        {-1, -1,
+         "##......"
+         "........"
+         "........"
+         "........"
+         "........"},
+    };
+    SDL_Surface *src = SDL_CreateRGBSurface(0, 3, 2, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    SDL_FillRect(src, nullptr, 0x00AB00);
+    for (auto &k : cases) {
+        widesurface w;
+        putsurface(w.s, src, k.x, k.y);
+        w.expect(k.picture, 0x00AB00, "putsurface");
+    }
+    SDL_FreeSurface(src);
+}
+
+// A 1024 x 768 picture with eight guard rows below it.
+struct board {
+    std::vector<uint32_t> mem = std::vector<uint32_t>(1024 * 776, untouched);
+    SDL_Surface *s =
+        SDL_CreateRGBSurfaceFrom(mem.data(), 1024, 768, 32, 4096, 0xFF0000, 0xFF00, 0xFF, 0);
+    ~board() { SDL_FreeSurface(s); }
+};
+
+TEST(draw, box_fills_answer_box_of_cell_0) {
+    board b;
+    box(b.s, 8, 24, 247, 187, 255);
+    int blue = 0;
+    for (int y = 0; y < 776; y++)
+        for (int x = 0; x < 1024; x++) {
+            bool inside = x >= 8 && x <= 247 && y >= 24 && y <= 187;
+            blue += inside;
+            ASSERT_EQ(b.mem[y * 1024 + x], inside ? 255u : untouched) << x << ", " << y;
+        }
+    EXPECT_EQ(blue, 240 * 164);
+}
+
+TEST(draw, ramme_is_rect_above_the_bottom_row) {
+    for (int c = 0; c < 12; c++) {
+        board got, want;
+        SDL_Rect area = ramme(got.s, c, 0xCFCFCF);
+        rect(want.s, returnx(c), returny(c), returnx(c) + 248, returny(c) + 184, 0xCFCFCF);
+        EXPECT_TRUE(got.mem == want.mem) << "cell " << c;
+        EXPECT_EQ(area.x, returnx(c));
+        EXPECT_EQ(area.y, returny(c));
+        EXPECT_EQ(area.w, 249);
+        EXPECT_EQ(area.h, 185);
+    }
+}
+
+// The bottom row's frames end past the picture: what lies on it is drawn in
+// the frame's colour, and nothing is written below row 767.
+TEST(draw, ramme_clips_bottom_row_to_surface) {
+    for (int c = 12; c < 16; c++) {
+        board b;
+        SDL_Rect area = ramme(b.s, c, 0xCFCFCF);
+        int X = 256 * (c & 3);
+        int bad = 0;
+        for (int y = 0; y < 776; y++)
+            for (int x = 0; x < 1024; x++) {
+                bool top = y == 588 && x >= X + 4 && x <= X + 252;
+                bool side = (x == X + 4 || x == X + 252) && y > 588 && y <= 767;
+                uint32_t want = top || side ? 0xCFCFCF : untouched;
+                if (b.mem[y * 1024 + x] != want && bad++ < 3)
+                    ADD_FAILURE() << "cell " << c << " at (" << x << ", " << y << ")";
+            }
+        EXPECT_EQ(bad, 0) << "cell " << c;
+        EXPECT_EQ(area.x, X + 4);
+        EXPECT_EQ(area.y, 588);
+        EXPECT_EQ(area.w, 249);
+        EXPECT_EQ(area.h, 180); // rows 588 to 767
+    }
+}
+
+// ---- dissolves ----
+
+// The dissolve's order, worked out independently of the loop that walks it.
+static std::vector<int> walk() {
+    std::vector<int> order(786432);
+    for (long long k = 0; k < 786432; k++) order[k] = (int)(k * 6733 % 786432);
+    return order;
+}
+
+TEST(draw, walk_order_landmarks) {
+    std::vector<int> w = walk();
+    auto at = [&](int k) { return std::make_pair(w[k] & 1023, w[k] >> 10); };
+    EXPECT_EQ(at(0), std::make_pair(0, 0));
+    EXPECT_EQ(at(117), std::make_pair(305, 1));
+    EXPECT_EQ(at(767), std::make_pair(179, 435));
+    EXPECT_EQ(at(768), std::make_pair(768, 441));
+    EXPECT_EQ(at(786431), std::make_pair(435, 761));
+    std::vector<bool> seen(786432), row(768);
+    int rows = 0;
+    for (int k = 0; k < 786432; k++) seen[w[k]] = true;
+    for (int k = 0; k < 768; k++)
+        if (!row[w[k] >> 10]) row[w[k] >> 10] = true, rows++;
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 786432);
+    EXPECT_EQ(rows, 601);
+}
+
+// What the screen must show after each frame of a dissolve: frame f has
+// turned exactly the pixels the walk visits in frames 0 to f - 1 from their
+// old value to their new one.
+static std::vector<uint32_t> oldpic, newpic;
+static std::vector<uint16_t> visitframe;
+static int framesseen, badframes;
+
+static uint32_t screenpixel(int p) {
+    return ((uint32_t *)screen->pixels)[(p >> 10) * (screen->pitch / 4) + (p & 1023)];
+}
+
+static void checkframe() {
+    framesseen++;
+    for (int p = 0; p < 786432; p++) {
+        uint32_t want = visitframe[p] < framesseen ? newpic[p] : oldpic[p];
+        if (screenpixel(p) != want) {
+            if (badframes++ < 3)
+                ADD_FAILURE() << "after frame " << framesseen << " pixel (" << (p & 1023) << ", "
+                              << (p >> 10) << ") is " << screenpixel(p) << ", want " << want;
+            return;
+        }
+    }
+}
+
+static void fillscreen(uint32_t salt) {
+    for (int p = 0; p < 786432; p++)
+        ((uint32_t *)screen->pixels)[(p >> 10) * (screen->pitch / 4) + (p & 1023)] =
+            (uint32_t)p * 2654435761u ^ salt;
+}
+
+// Runs one dissolve with the frame check on and checks its updates.
+static void dissolve(SDL_Surface *source) {
+    std::vector<int> w = walk();
+    visitframe.assign(786432, 0);
+    for (int k = 0; k < 786432; k++) visitframe[w[k]] = (uint16_t)(k / 768);
+    oldpic.resize(786432);
+    newpic.assign(786432, 0);
+    for (int p = 0; p < 786432; p++) {
+        oldpic[p] = screenpixel(p);
+        if (source)
+            newpic[p] = ((uint32_t *)source->pixels)[(p >> 10) * (source->pitch / 4) + (p & 1023)];
+    }
+    framesseen = badframes = 0;
+    resetlog();
+    onupdate = checkframe;
+    if (source)
+        fadein(source);
+    else
+        fadeout();
+    onupdate = nullptr;
+    EXPECT_EQ(badframes, 0);
+    ASSERT_EQ(updates.size(), 1024u);
+    for (update &u : updates) {
+        EXPECT_EQ(u.surface, screen);
+        EXPECT_EQ(u.x | u.y | u.w | u.h, 0);
+    }
+}
+
+TEST(draw, fadein_then_fadeout_frame_by_frame) {
+    startsdl();
+    fillscreen(0x5A5A5A5A);
+    for (int p = 0; p < 786432; p++)
+        ((uint32_t *)buffer->pixels)[(p >> 10) * (buffer->pitch / 4) + (p & 1023)] =
+            ~((uint32_t)p * 2654435761u ^ 0x5A5A5A5A);
+    dissolve(buffer);
+    for (int p = 0; p < 786432; p++)
+        ASSERT_EQ(screenpixel(p),
+                  ((uint32_t *)buffer->pixels)[(p >> 10) * (buffer->pitch / 4) + (p & 1023)]);
+    // Two dissolves in a row take the same order: the check is the same walk.
+    dissolve(nullptr);
+    for (int p = 0; p < 786432; p++) ASSERT_EQ(screenpixel(p), 0u);
+}
+
+// A source whose rows are longer than the picture is read through its pitch.
+TEST(draw, fadein_from_wide_rows) {
+    startsdl();
+    fillscreen(1);
+    std::vector<uint32_t> mem(1030 * 768);
+    for (size_t i = 0; i < mem.size(); i++) mem[i] = (uint32_t)(i * 40503u + 7);
+    SDL_Surface *wide =
+        SDL_CreateRGBSurfaceFrom(mem.data(), 1024, 768, 32, 1030 * 4, 0xFF0000, 0xFF00, 0xFF, 0);
+    dissolve(wide);
+    for (int p = 0; p < 786432; p++) ASSERT_EQ(screenpixel(p), mem[(p >> 10) * 1030 + (p & 1023)]);
+    SDL_FreeSurface(wide);
+}
+
+// ---- box flash ----
+
+static SDL_Rect flasharea;
+static std::vector<uint32_t> flashcolours;
+
+static void noteflash() {
+    // the colour the whole box shows at this update, or 1 when it is mixed
+    uint32_t first = screenpixel(flasharea.y * 1024 + flasharea.x);
+    for (int y = flasharea.y; y < flasharea.y + flasharea.h; y++)
+        for (int x = flasharea.x; x < flasharea.x + flasharea.w; x++)
+            if (screenpixel(y * 1024 + x) != first) first = 1;
+    flashcolours.push_back(first);
+}
+
+TEST(draw, flashbox_black_white_black_in_box_only) {
+    struct {
+        int cell, left, top;
+    } cases[] = {{0, 8, 24}, {15, 776, 600}, {6, 520, 216}};
+    startsdl();
+    for (auto &k : cases) {
+        fillscreen(0x33333333);
+        std::vector<uint32_t> before(786432);
+        for (int p = 0; p < 786432; p++) before[p] = screenpixel(p);
+        flasharea = SDL_Rect{(Sint16)k.left, (Sint16)k.top, 240, 164};
+        flashcolours.clear();
+        resetlog();
+        onupdate = noteflash;
+        flashbox(screen, k.cell);
+        onupdate = nullptr;
+
+        EXPECT_EQ(flashcolours, (std::vector<uint32_t>{0, 0xFFFFFF, 0})) << "cell " << k.cell;
+        EXPECT_EQ(delays, (std::vector<Uint32>{80, 80, 80}));
+        ASSERT_EQ(updates.size(), 3u);
+        for (update &u : updates) {
+            EXPECT_EQ(u.surface, screen);
+            EXPECT_EQ(u.x, k.left);
+            EXPECT_EQ(u.y, k.top);
+            EXPECT_EQ(u.w, 240);
+            EXPECT_EQ(u.h, 164);
+        }
+        int bad = 0;
+        for (int p = 0; p < 786432; p++) {
+            int x = p & 1023, y = p >> 10;
+            bool inside = x >= k.left && x < k.left + 240 && y >= k.top && y < k.top + 164;
+            if (screenpixel(p) != (inside ? 0 : before[p])) bad++;
+        }
+        EXPECT_EQ(bad, 0) << "cell " << k.cell;
+    }
+}
+
+TEST(draw, flashbox_on_given_surface) {
+    startsdl();
+    fillscreen(0x77);
+    std::vector<uint32_t> before(786432);
+    for (int p = 0; p < 786432; p++) before[p] = screenpixel(p);
+    board b;
+    resetlog();
+    flashbox(b.s, 15);
+    for (int p = 0; p < 786432; p++) ASSERT_EQ(screenpixel(p), before[p]);
+    EXPECT_EQ(b.mem[600 * 1024 + 776], 0u);
+    EXPECT_EQ(b.mem[763 * 1024 + 1015], 0u);
+    EXPECT_EQ(b.mem[599 * 1024 + 776], untouched);
+    EXPECT_EQ(b.mem[764 * 1024 + 1015], untouched);
+    ASSERT_EQ(updates.size(), 3u);
+    EXPECT_EQ(updates[0].surface, b.s);
+}
+
+// ---- title and answer text ----
+
+// The test font: height 8, every glyph a solid block (its last row in the
+// secondary colour), 4 wide unless listed here.
+static std::vector<uint8_t> testwidths() {
+    std::vector<uint8_t> w = glyph_widths(4);
+    w['W' - 32] = 9;
+    w['x' - 32] = 1;
+    w['\\' - 32] = 3;
+    w['-' - 32] = 5;
+    w['%' - 32] = 7;
+    w['Q' - 32] = 40;
+    return w;
+}
+
+struct textline {
+    std::string text;
+    int x, y;
+};
+
+// The picture a surface filled with background must show once lines are
+// written with the test font.
+static std::vector<uint32_t> withtext(std::vector<uint32_t> pic,
+                                      const std::vector<textline> &lines) {
+    std::vector<uint8_t> widths = testwidths();
+    for (const textline &l : lines) {
+        int px = l.x;
+        for (unsigned char ch : l.text) {
+            if (ch < 32) continue;
+            int gw = widths[ch - 32];
+            for (int j = 0; j < 8; j++)
+                for (int k = 0; k < gw; k++) {
+                    int x = px + k, y = l.y + j;
+                    if (x >= 0 && x < 1024 && y >= 0 && y < 768)
+                        pic[y * 1024 + x] = j == 7 ? 0x888888 : 0xFFFFFF;
+                }
+            px += gw + 1;
+        }
+    }
+    return pic;
+}
+
+static std::vector<uint32_t> bufferpic() {
+    std::vector<uint32_t> pic(786432);
+    for (int p = 0; p < 786432; p++)
+        pic[p] = ((uint32_t *)buffer->pixels)[(p >> 10) * (buffer->pitch / 4) + (p & 1023)];
+    return pic;
+}
+
+// First differing pixel, for a readable failure.
+static std::string firstdiff(const std::vector<uint32_t> &got, const std::vector<uint32_t> &want) {
+    for (int p = 0; p < 786432; p++)
+        if (got[p] != want[p])
+            return "(" + std::to_string(p & 1023) + ", " + std::to_string(p >> 10) + ") is " +
+                   std::to_string(got[p]) + ", want " + std::to_string(want[p]);
+    return "";
+}
+
+class drawtext : public testing::Test {
+  protected:
+    sdl_font *saved = nullptr;
+    void SetUp() override {
+        startsdl();
+        std::string dir = tempdir();
+        writefont(dir + "/font.bmp", 8, testwidths());
+        saved = font;
+        font = sdl_font_load((dir + "/font.bmp").c_str());
+        ASSERT_NE(font, nullptr);
+    }
+    void TearDown() override {
+        if (font) sdl_font_free(font);
+        font = saved;
+    }
+    // Puts one answer line into the topic text behind another one and deals
+    // it as deck entry 3.
+    void deal(const std::string &line) {
+        std::string text = "!other\n" + line;
+        emnefilen.assign(text.begin(), text.end());
+        emnefilen.push_back(0);
+        emnesize = (int)text.size();
+        for (int &s : stokk) s = 0;
+        stokk[3] = 7;
+    }
+};
+
+TEST_F(drawtext, title_centred_on_column_512) {
+    struct {
+        std::string title;
+        int x;
+    } cases[] = {
+        {"", 0},      {"AB", 508},
+        {"ABC", 505}, {"WWWWWWWWWWx", 462},        // 101 wide
+        {"5%d", 504}, {std::string(50, 'W'), 263}, // wider than the bar
+    };
+    for (auto &k : cases) {
+        snprintf(curtopic, sizeof curtopic, "%s", k.title.c_str());
+        SDL_FillRect(buffer, nullptr, 0);
+        resetlog();
+        skrivtittel(buffer);
+        std::vector<uint32_t> want(786432, 0);
+        for (int y = 0; y < 15; y++)
+            for (int x = 300; x <= 723; x++) want[y * 1024 + x] = 255;
+        want = withtext(want, {{k.title, k.x, 0}});
+        EXPECT_EQ(firstdiff(bufferpic(), want), "") << "title \"" << k.title << "\"";
+        ASSERT_EQ(updates.size(), 1u);
+        EXPECT_EQ(updates[0].surface, buffer);
+        EXPECT_EQ(updates[0].x, 300);
+        EXPECT_EQ(updates[0].y, 0);
+        EXPECT_EQ(updates[0].w, 424);
+        EXPECT_EQ(updates[0].h, 15);
+    }
+}
+
+TEST_F(drawtext, answer_placement) {
+    struct {
+        std::string line;
+        int cell;
+        std::vector<textline> want;
+    } cases[] = {
+        {"!Q\n", 0, {{"Q", 104, 104}}}, // 40 wide
+        {"?Q\n", 15, {{"Q", 872, 680}}},
+        {"!ab\rc\n", 1, {{"ab", 376, 104}}},
+        {"!\n", 0, {}},
+        {"?\\\n", 0, {{"-", 122, 104}}},
+        {"!ab\\cd\r\n", 5, {{"ab", 376, 276}, {"-", 378, 296}, {"cd", 376, 316}}},
+        {"!a\\b\\W\n", 6, {{"a\\b", 630, 276}, {"-", 634, 296}, {"W", 632, 316}}},
+        {"!\\W", 3, {{"-", 890, 104}, {"W", 888, 124}}}, // the text's last line
+        {"!5%s%d\n", 10, {{"5%s%d", 621, 488}}},
+    };
+    for (auto &k : cases) {
+        deal(k.line);
+        SDL_FillRect(buffer, nullptr, 255);
+        resetlog();
+        SDL_LockSurface(buffer);
+        skrivboks(buffer, k.cell, 3);
+        SDL_UnlockSurface(buffer);
+        std::vector<uint32_t> want = withtext(std::vector<uint32_t>(786432, 255), k.want);
+        EXPECT_EQ(firstdiff(bufferpic(), want), "") << "answer \"" << k.line << "\"";
+        EXPECT_TRUE(updates.empty());
+    }
+}
+
+TEST_F(drawtext, answer_of_4095_characters_is_drawn) {
+    deal("!" + std::string(4095, 'A') + "\n");
+    SDL_FillRect(buffer, nullptr, 255);
+    skrivboks(buffer, 0, 3);
+    // 4095 glyphs of 4 and their gaps make 20474 pixels, centred on column 124
+    std::vector<uint32_t> want =
+        withtext(std::vector<uint32_t>(786432, 255), {{std::string(4095, 'A'), -10113, 104}});
+    EXPECT_EQ(firstdiff(bufferpic(), want), "");
+}
+
+TEST_F(drawtext, answer_of_4096_characters_is_refused) {
+    std::string dir = tempdir();
+    deal("!" + std::string(4096, 'A') + "\n");
+    EXPECT_EXIT(
+        {
+            if (chdir(dir.c_str()) != 0) abort();
+            skrivboks(buffer, 0, 3);
+        },
+        testing::ExitedWithCode(1), "");
+    EXPECT_EQ(readfile(dir + "/error.txt"), "answer too long");
+}
+
+TEST(draw, printting_writes_line_without_marker) {
+    std::string text = "%Topic\r\n!yes\n?no";
+    emnefilen.assign(text.begin(), text.end());
+    emnefilen.push_back(0);
+    emnesize = (int)text.size();
+    testing::internal::CaptureStdout();
+    printting(0);
+    printting(8);
+    printting(13);
+    fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Topic\r\nyes\nno\n");
+}
