@@ -159,7 +159,11 @@ static void checkbytes(int limit) {
                 bytes += " " + std::to_string(raw[i + k]);
                 hex += format(" 0x%02X", raw[i + k]);
             }
-            std::string text = "bytes " + bytes + " (" + hex + ") are ";
+            std::string text = "bytes ";
+            text += bytes;
+            text += " (";
+            text += hex;
+            text += ") are ";
             if (cp == 0xFEFF) {
                 text += "a UTF-8 byte-order mark, which the game refuses; remove it";
             } else if (cp < 256 && fontcode(cp) >= 0) {

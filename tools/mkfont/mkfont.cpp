@@ -257,6 +257,7 @@ int main(int argc, char **argv) {
     int height = ascent + descent + 1;
 
     std::vector<glyph> glyphs;
+    glyphs.reserve(chars.size());
     for (unsigned long uc : chars)
         glyphs.push_back(uc ? render(face, uc, height, ascent) : glyph{0, {}});
     FT_Done_Face(face);

@@ -63,7 +63,7 @@ static uint32_t hsv(double h, double s, double v) {
     h = std::fmod(h, 360.0) / 60.0;
     int i = (int)h;
     double f = h - i, p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
-    double r = v, g = t, b = p;
+    double r, g, b;
     switch (i) {
     case 0:
         r = v, g = t, b = p;
@@ -301,15 +301,21 @@ static double wordwidth(const char *text, double unit, double gap) {
     return w;
 }
 
+// A stroke drawn `unit` pixels to a unit and moved to (x, y).
+static std::vector<pt> placed(const std::vector<pt> &s, double x, double y, double unit) {
+    std::vector<pt> v;
+    v.reserve(s.size());
+    for (const pt &q : s) v.push_back({x + q.x * unit, y + q.y * unit});
+    return v;
+}
+
 // Writes a word in strokes of radius r, its top-left corner at (x, y).
 static void word(picture &p, const char *text, double x, double y, double unit, double gap,
                  double r, uint32_t colour) {
     double cw;
     for (const char *c = text; *c; c++) {
         for (const std::vector<pt> &s : strokes(*c, &cw)) {
-            std::vector<pt> v;
-            for (const pt &q : s) v.push_back({x + q.x * unit, y + q.y * unit});
-            stroke(p, v, r, colour);
+            stroke(p, placed(s, x, y, unit), r, colour);
         }
         x += (cw + gap) * unit;
     }
@@ -342,8 +348,7 @@ static picture correcttile() {
     uint32_t green = 0x1FA83A;
     picture p = tile(green);
     std::vector<pt> check = {{68, 94}, {104, 130}, {174, 52}};
-    std::vector<pt> shade;
-    for (const pt &q : check) shade.push_back({q.x + 4, q.y + 5});
+    std::vector<pt> shade = placed(check, 4, 5, 1);
     stroke(p, shade, 13, darker(green, 0.55), 0.7);
     stroke(p, check, 13, 0xFFFFFF);
     return p;
@@ -389,9 +394,8 @@ static picture emblem() {
     double qx = centre.x - w * unit / 2, qy = centre.y - 3 * unit;
     for (int pass = 0; pass < 2; pass++)
         for (const std::vector<pt> &s : strokes('?', &w)) {
-            std::vector<pt> v;
-            for (const pt &q : s) v.push_back({qx + q.x * unit, qy + q.y * unit});
-            stroke(p, v, pass ? 5.5 : 8, pass ? lighter(gold, 0.25) : 0x070A2A);
+            stroke(p, placed(s, qx, qy, unit), pass ? 5.5 : 8,
+                   pass ? lighter(gold, 0.25) : 0x070A2A);
         }
     // the name on a banner
     polygon(p, {{14, 117}, {226, 117}, {218, 156}, {22, 156}}, darker(gold, 0.55));
@@ -595,7 +599,7 @@ static void savebmp(const char *name, const picture &p) {
 
 // Writes a mono signal as a stereo cue, scaled so that its loudest sample
 // reaches `peak` of full scale.
-static void savewav(const char *name, std::vector<double> s, double peak) {
+static void savewav(const char *name, const std::vector<double> &s, double peak) {
     double top = 0;
     for (double v : s) top = std::max(top, std::fabs(v));
     std::vector<uint8_t> b;
