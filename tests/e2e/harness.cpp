@@ -203,6 +203,12 @@ static void stopall() {
     stopx();
 }
 
+// Windows come and go while the game starts (SDL 2 makes passing ones), so a
+// request about a window that has just gone is no reason to end the test.
+static int xerror(Display *, XErrorEvent *) {
+    return 0;
+}
+
 void startx(int w, int h) {
     static bool registered;
     if (!registered) {
@@ -248,6 +254,7 @@ void startx(int w, int h) {
     xs.h = h;
     xs.dpy = XOpenDisplay((":" + number).c_str());
     if (!xs.dpy) fail("cannot open Xvfb display :" + number);
+    XSetErrorHandler(xerror);
     int event, error, major, minor;
     if (!XTestQueryExtension(xs.dpy, &event, &error, &major, &minor))
         fail("Xvfb :" + number + " has no XTest extension");
@@ -333,8 +340,8 @@ void findwindow(game &g, double seconds) {
             if (!XGetWindowAttributes(xs.dpy, children[i], &a)) continue;
             if (a.map_state != IsViewable || a.width != 1024 || a.height != 768) continue;
             Window child;
-            XTranslateCoordinates(xs.dpy, children[i], root, 0, 0, &g.ox, &g.oy, &child);
-            g.win = children[i];
+            if (XTranslateCoordinates(xs.dpy, children[i], root, 0, 0, &g.ox, &g.oy, &child))
+                g.win = children[i];
         }
         if (children) XFree(children);
         if (g.win) return;
@@ -754,6 +761,20 @@ static double shows(const shot &s, const image &picture, int x, int y) {
     return n ? (double)hits / n : 0;
 }
 
+// Whether the picture at (x, y) shows where it has not yet dissolved to
+// black: every non-black grid point shows the picture, and enough of them do.
+static bool fading(const shot &s, const image &picture, int x, int y) {
+    int hits = 0;
+    for (int j = 3; j < picture.h; j += 11)
+        for (int i = 3; i < picture.w; i += 11) {
+            uint32_t want = picture.px[(size_t)j * picture.w + i], saw = s.at(x + i, y + j);
+            if (saw == 0 || want == 0) continue;
+            if (saw != want) return false;
+            hits++;
+        }
+    return hits >= 8;
+}
+
 deal waitboard(game &g, show &m, board b) {
     const layout &l = layouts[b];
     deal d{};
@@ -786,10 +807,11 @@ int playboard(game &g, show &m, board b) {
         const image &want = m.tile[right ? 0 : 1], &other = m.tile[right ? 1 : 0];
         std::string what = where + ", cell " + std::to_string(c) + " (" + d.line[c] + ")";
         waitscreen(g, what, [&](const shot &s) {
+            // A tile once shown stays, so the other tile settles the matter.
             if (shows(s, other, x + 8, y + 16) > 0.5)
-                return std::string(right ? "the wrong tile" : "the correct tile") + " showed";
+                fail(what + ": " + (right ? "the wrong tile" : "the correct tile") + " showed");
             // The last tile is seen as the board dissolves away.
-            if (last) return std::string(shows(s, want, x + 8, y + 16) > 0.5 ? "" : "no tile yet");
+            if (last) return std::string(fading(s, want, x + 8, y + 16) ? "" : "no tile yet");
             return expectpicture(s, want, x + 8, y + 16, right ? "correct tile" : "wrong tile");
         });
         waitcue(g, right ? cueright : cuewrong, what);
