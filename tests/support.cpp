@@ -213,6 +213,24 @@ runresult runtervikal(const std::string &dir, const std::vector<std::string> &ar
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, false};
 }
 
+void releaseshow() {
+    for (Mix_Chunk *&c : lyd) {
+        Mix_FreeChunk(c);
+        c = nullptr;
+    }
+    for (SDL_Surface *&t : tile) {
+        SDL_FreeSurface(t);
+        t = nullptr;
+    }
+    for (int i = 0; i < competn; i++) {
+        SDL_FreeSurface(compet[i]);
+        compet[i] = nullptr;
+    }
+    competn = 0;
+    if (font) sdl_font_free(font);
+    font = nullptr;
+}
+
 int main(int argc, char **argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);

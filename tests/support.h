@@ -65,4 +65,9 @@ runresult runtervikal(const std::string &dir, const std::vector<std::string> &ar
                       int seconds = 20);
 // Runs the real game in dir on the dummy drivers and waits for it.
 
+void releaseshow();
+// Frees what initaudio and initier loaded (cues, tiles, pictures, font) and
+// clears their pointers, so that a test may load a show again without
+// losing the first one.
+
 #endif

@@ -61,6 +61,7 @@ static void openshow(int pictures, const std::string &topics) {
     makeshow(dir, pictures);
     writefile(dir + "/emner.txt", topics);
     ASSERT_EQ(chdir(dir.c_str()), 0);
+    releaseshow();
     initaudio();
     initier();
     loademnefil();
@@ -394,6 +395,9 @@ static void playpassandround() {
     clickcell(2);
     pushpass();
     for (int c = 0; c < 16; c++) clickcell(c);
+    // SDL_main opens and loads the show again itself.
+    releaseshow();
+    SDL_FreeSurface(buffer);
     char *argv[] = {(char *)"tervikal", nullptr};
     int status = SDL_main(1, argv);
     // five boards of the first pass, then round one of the second
@@ -410,6 +414,8 @@ static void selectandload() {
     clickcell(0);
     clickcell(1);
     clickcell(2);
+    releaseshow();
+    SDL_FreeSurface(buffer);
     char *argv[] = {(char *)"tervikal", nullptr};
     SDL_main(1, argv);
 }

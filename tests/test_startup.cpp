@@ -97,6 +97,7 @@ TEST_F(startupdir, initier_takes_the_unbroken_run_of_pictures) {
         if (c.stray) writefile(c.stray, "not a picture\n");
         key[27] = 1;
         key[300] = 1;
+        releaseshow(); // the case before loaded a show too
         initier();
         EXPECT_EQ(competn, c.competn);
         for (int i = 0; i < competn; i++) {

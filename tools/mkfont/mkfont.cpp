@@ -287,8 +287,10 @@ int main(int argc, char **argv) {
     for (size_t n = 0; n < glyphs.size(); n++) {
         int top = band[n] * (height + 1);
         const glyph &g = glyphs[n];
+        // A blank glyph (the space) has no pixels at all to index.
         for (int y = 0; y < height; y++)
-            std::copy_n(&g.px[(size_t)y * g.w], g.w, &px[(size_t)(top + 1 + y) * sheetw + col[n]]);
+            std::copy_n(g.px.data() + (size_t)y * g.w, g.w,
+                        &px[(size_t)(top + 1 + y) * sheetw + col[n]]);
         px[(size_t)top * sheetw + col[n] + g.w] = mainpx;
     }
     px[(size_t)(h - 1) * sheetw] = edgepx;
