@@ -1,5 +1,8 @@
 #include "harness.h"
 
+// GoogleTest before Xlib, whose macros clash with its names.
+#include <gtest/gtest.h>
+
 #include <SDL.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -28,7 +31,8 @@ xvfb xs;
 const char *const cuenames[4] = {"click1.wav", "click2.wav", "right.wav", "wrong.wav"};
 const uint32_t framecolour[3] = {0, 0xFFFFFF, 0xCFCFCF};
 
-static std::vector<pid_t> games; // every game this process started, killed at exit
+static std::vector<pid_t> games;         // every game this process started, killed at exit
+static std::vector<std::string> folders; // every temporary folder made, removed at exit
 
 [[noreturn]] static void fail(const std::string &message) {
     throw std::runtime_error(message);
@@ -63,6 +67,7 @@ std::string tempdir() {
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back(0);
     if (!mkdtemp(name.data())) fail("cannot make a temporary folder");
+    folders.push_back(name.data());
     return name.data();
 }
 
@@ -203,6 +208,20 @@ static void stopall() {
     stopx();
 }
 
+static void leave() {
+    stopall();
+    // A failed test leaves its folders for a look at the show, the output
+    // and the recording.
+    const testing::UnitTest *run = testing::UnitTest::GetInstance();
+    if (run->Failed()) {
+        for (const std::string &f : folders) fprintf(stderr, "kept %s\n", f.c_str());
+    } else {
+        std::error_code ignored;
+        for (const std::string &f : folders) fs::remove_all(f, ignored);
+    }
+    folders.clear();
+}
+
 // Windows come and go while the game starts (SDL 2 makes passing ones), so a
 // request about a window that has just gone is no reason to end the test.
 static int xerror(Display *, XErrorEvent *) {
@@ -212,7 +231,7 @@ static int xerror(Display *, XErrorEvent *) {
 void startx(int w, int h) {
     static bool registered;
     if (!registered) {
-        atexit(stopall);
+        atexit(leave);
         registered = true;
     }
     if (xs.pid && xs.w == w && xs.h == h) return;
