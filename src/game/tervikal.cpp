@@ -19,7 +19,18 @@ unsigned char key[512];
 
 static char errormsg[4096];  // the message error() writes, formatted
 
-void die(void) { exit(1); }
+#ifdef TERVIKAL_FUZZ
+jmp_buf *refusal;
+#endif
+
+void die(void) {
+#ifdef TERVIKAL_FUZZ
+    // A fuzz target takes a refusal as one more outcome and goes on with
+    // its next input; the game itself has no such build.
+    if (refusal) longjmp(*refusal, 1);
+#endif
+    exit(1);
+}
 
 void error(const char *format, ...) {
     va_list ap;

@@ -71,6 +71,11 @@ void shutdown(void);
 // Ends the process with status 1, writing nothing. The one way out for every
 // fatal failure; error() ends through it too.
 
+#ifdef TERVIKAL_FUZZ
+#include <csetjmp>
+extern jmp_buf *refusal;  // fuzz builds only: when set, die() jumps there instead of ending
+#endif
+
 [[noreturn]] void error(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // Writes the formatted message (cut at 4095 characters, no line end added)
 // to error.txt, replacing it, and ends the process with status 1.
