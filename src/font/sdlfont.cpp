@@ -31,8 +31,11 @@ sdl_font *sdl_font_load(const char *path) {
     if (!stream) return nullptr;
     SDL_Surface *sheet = SDL_LoadBMP_RW(stream, 1);
     if (!sheet) return nullptr;
-    // Both reference pixels, (0, 0) and (0, 1), must exist.
-    if (sheet->format->BytesPerPixel != 1 || sheet->w < 1 || sheet->h < 2) {
+    // Both reference pixels, (0, 0) and (0, 1), must exist. SDL takes a bit
+    // count such as 2049 for one byte per pixel with rows packed at one bit,
+    // shorter than the width; only a true 8-bit sheet has a byte per column.
+    if (sheet->format->BytesPerPixel != 1 || sheet->format->BitsPerPixel != 8 ||
+        sheet->pitch < sheet->w || sheet->w < 1 || sheet->h < 2) {
         SDL_FreeSurface(sheet);
         return nullptr;
     }
