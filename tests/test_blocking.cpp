@@ -120,6 +120,13 @@ static std::vector<int> handledof(const std::vector<int> &clicks, int *consumed)
     return cells;
 }
 
+// The hooks push from inside the game; what they push is set up here.
+static std::vector<SDL_Event> later; // pushed by the hook when it fires
+static int pushedfine;               // how many of them SDL took
+static int firstrefused;             // SDL_PushEvent's result for one more, past them
+static int wholeupdates;             // whole-display updates seen so far
+static int pushat;                   // the whole-display update after which the hook pushes
+
 class blocking : public testing::Test {
   protected:
     void SetUp() override {
@@ -138,6 +145,7 @@ class blocking : public testing::Test {
     }
     void TearDown() override {
         onupdate = nullptr;
+        later.clear();
         flushevents();
         memset(key, 0, sizeof key);
     }
@@ -156,13 +164,6 @@ class blocking : public testing::Test {
 
     std::string dir;
 };
-
-// The hooks push from inside the game; what they push is set up here.
-static std::vector<SDL_Event> later; // pushed by the hook when it fires
-static int pushedfine;               // how many of them SDL took
-static int firstrefused;             // SDL_PushEvent's result for one more, past them
-static int wholeupdates;             // whole-display updates seen so far
-static int pushat;                   // the whole-display update after which the hook pushes
 
 static void pushlater() {
     pushedfine = 0;
