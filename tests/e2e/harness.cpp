@@ -315,7 +315,15 @@ game startgame(const std::string &dir, const std::vector<std::string> &args, boo
         // A little faster than the 23 ms that a 1024-frame chunk lasts, so
         // that the recording keeps pace with the game.
         setenv("SDL_DISKAUDIODELAY", "20", 1);
-        if (compat) setenv("LD_LIBRARY_PATH", compatdir, 1);
+        if (compat) {
+            setenv("LD_LIBRARY_PATH", compatdir, 1);
+            // In a sanitizer build: SDL 2 unloads the libraries it opened before
+            // the leak check runs, so their leaks cannot be told from the game's.
+            // The same show on SDL 1.2 checks the game's own for leaks.
+            std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
+            setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "detect_leaks=0").c_str(),
+                   1);
+        }
         std::vector<char *> argv;
         argv.push_back((char *)TERVIKAL_BIN);
         for (const std::string &a : args) argv.push_back((char *)a.c_str());
@@ -656,6 +664,14 @@ show loadshow(const std::string &dir, const std::vector<int> &chosen) {
         m.tile[i] = loadbmp(dir + "/TER" + std::to_string(i + 1) + "0000.bmp");
     m.font = sdl_font_load((dir + "/font.bmp").c_str());
     if (!m.font) fail("cannot load the font of " + dir);
+    // A show is a plain record, copied freely; its font is freed when the
+    // test process ends.
+    static std::vector<sdl_font *> fonts;
+    if (fonts.empty())
+        atexit([] {
+            for (sdl_font *f : fonts) sdl_font_free(f);
+        });
+    fonts.push_back(m.font);
     m.chosen = chosen;
     std::istringstream text(readfile(dir + "/emner.txt"));
     std::string line;
