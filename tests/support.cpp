@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -87,7 +88,9 @@ std::string readfile(const std::string &path) {
     return s.str();
 }
 
-std::vector<uint8_t> glyph_widths(int width) { return std::vector<uint8_t>(224, (uint8_t)width); }
+std::vector<uint8_t> glyph_widths(int width) {
+    return std::vector<uint8_t>(224, (uint8_t)width);
+}
 
 void writefont(const std::string &path, int height, const std::vector<uint8_t> &widths) {
     // Lay the glyphs out in bands no wider than 1000 columns.
@@ -181,8 +184,10 @@ std::string topicfile(int topics, int correct, int wrong) {
     std::string s;
     for (int t = 0; t < topics; t++) {
         s += "%Topic " + std::to_string(t) + "\n";
-        for (int i = 0; i < correct; i++) s += "!right " + std::to_string(t) + "." + std::to_string(i) + "\n";
-        for (int i = 0; i < wrong; i++) s += "?wrong " + std::to_string(t) + "." + std::to_string(i) + "\n";
+        for (int i = 0; i < correct; i++)
+            s += "!right " + std::to_string(t) + "." + std::to_string(i) + "\n";
+        for (int i = 0; i < wrong; i++)
+            s += "?wrong " + std::to_string(t) + "." + std::to_string(i) + "\n";
     }
     return s;
 }
@@ -239,4 +244,56 @@ int main(int argc, char **argv) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+SDL_Event pressevent(int x, int y, int button) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = (Uint8)button;
+    e.button.state = SDL_PRESSED;
+    e.button.x = (Uint16)x;
+    e.button.y = (Uint16)y;
+    return e;
+}
+
+SDL_Event cellevent(int c) {
+    return pressevent(256 * (c & 3) + 128, 192 * (c >> 2) + 100);
+}
+
+SDL_Event keyevent(Uint8 type, SDLKey k) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = k;
+    return e;
+}
+
+int queued() {
+    SDL_Event e[128];
+    SDL_PumpEvents();
+    return SDL_PeepEvents(e, 128, SDL_PEEKEVENT, SDL_ALLEVENTS);
+}
+
+void flushevents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+}
+
+void openshow(int pictures, const std::string &topics) {
+    startsdl();
+    std::string dir = tempdir();
+    makeshow(dir, pictures);
+    writefile(dir + "/emner.txt", topics);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    releaseshow();
+    initaudio();
+    initier();
+    loademnefil();
+    flushevents();
+    memset(key, 0, sizeof key);
+    resetlog();
+}
+
+bool correct(int i) {
+    return emnefilen[stokk[i]] == '!';
 }

@@ -57,7 +57,7 @@ std::string topicfile(int topics, int correct = 11, int wrong = 6);
 // Returns a topic file of that many topics, each with that many answers.
 
 struct runresult {
-    int status;       // exit status, or -1 when killed by a signal or the time ran out
+    int status; // exit status, or -1 when killed by a signal or the time ran out
     bool timedout;
 };
 
@@ -69,5 +69,28 @@ void releaseshow();
 // Frees what initaudio and initier loaded (cues, tiles, pictures, font) and
 // clears their pointers, so that a test may load a show again without
 // losing the first one.
+
+SDL_Event pressevent(int x, int y, int button = SDL_BUTTON_LEFT);
+// A mouse button press at (x, y).
+
+SDL_Event cellevent(int c);
+// A left press in the middle of cell c's answer box.
+
+SDL_Event keyevent(Uint8 type, SDLKey k);
+// A key press (SDL_KEYDOWN) or release (SDL_KEYUP).
+
+int queued();
+// Returns how many events wait in SDL's queue.
+
+void flushevents();
+// Empties SDL's queue.
+
+void openshow(int pictures, const std::string &topics);
+// Makes a show folder with `pictures` pictures and this topic file, enters
+// it and loads it as the game does (cues, pictures, font, topics); the queue,
+// the key table and the log start empty.
+
+bool correct(int i);
+// Whether deck entry i of the current board is a correct answer.
 
 #endif

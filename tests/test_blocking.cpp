@@ -20,43 +20,6 @@ static int push(SDL_Event e) {
     return SDL_PushEvent(&e);
 }
 
-static SDL_Event press(int x, int y, int button = SDL_BUTTON_LEFT) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = (Uint8)button;
-    e.button.state = SDL_PRESSED;
-    e.button.x = (Uint16)x;
-    e.button.y = (Uint16)y;
-    return e;
-}
-
-// A left press in the middle of a cell's answer box.
-static SDL_Event clickcell(int c) {
-    return press(256 * (c & 3) + 128, 192 * (c >> 2) + 100);
-}
-
-static SDL_Event keyevent(Uint8 type, SDLKey k) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.keysym.sym = k;
-    return e;
-}
-
-static int queued() {
-    SDL_Event e[128];
-    return SDL_PeepEvents(e, 128, SDL_PEEKEVENT, SDL_ALLEVENTS);
-}
-
-static void flushevents() {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-    }
-}
-
-static bool correct(int i) {
-    return emnefilen[stokk[i]] == '!';
-}
-
 // What the game's updates of the display say it did; the title bar's
 // update of buffer comes before them.
 static std::vector<update> shown() {
@@ -129,20 +92,7 @@ static int pushat;                   // the whole-display update after which the
 
 class blocking : public testing::Test {
   protected:
-    void SetUp() override {
-        startsdl();
-        dir = tempdir();
-        makeshow(dir, 3);
-        writefile(dir + "/emner.txt", topicfile(3));
-        ASSERT_EQ(chdir(dir.c_str()), 0);
-        releaseshow();
-        initaudio();
-        initier();
-        loademnefil();
-        flushevents();
-        memset(key, 0, sizeof key);
-        resetlog();
-    }
+    void SetUp() override { openshow(3, topicfile(3)); }
     void TearDown() override {
         onupdate = nullptr;
         later.clear();
@@ -161,8 +111,6 @@ class blocking : public testing::Test {
         resetlog();
         srand(seed);
     }
-
-    std::string dir;
 };
 
 static void pushlater() {
@@ -185,8 +133,8 @@ TEST_F(blocking, clicks_during_a_flash_are_handled_after_it_in_order) {
     // The first click starts a flash; the others come while it runs, one of
     // them on the box already uncovered.
     std::vector<int> clicks = {5, 0, 5, 15, 3, 12, 1, 14, 2, 13, 4, 11, 6, 10, 7, 9, 8};
-    ASSERT_EQ(push(clickcell(clicks[0])), 0);
-    for (size_t i = 1; i < clicks.size(); i++) later.push_back(clickcell(clicks[i]));
+    ASSERT_EQ(push(cellevent(clicks[0])), 0);
+    for (size_t i = 1; i < clicks.size(); i++) later.push_back(cellevent(clicks[i]));
     onupdate = onfirstflash;
     srand(21);
     EXPECT_EQ(runde1(), 1);
@@ -205,7 +153,7 @@ TEST_F(blocking, clicks_during_a_flash_are_handled_after_it_in_order) {
 
 TEST_F(blocking, clicks_during_the_dissolve_in_are_handled_once_it_has_ended) {
     std::vector<int> clicks = {9, 9, 2, 7, 0, 15, 4, 11, 1, 14, 6, 8, 3, 13, 5, 12, 10};
-    for (int c : clicks) later.push_back(clickcell(c));
+    for (int c : clicks) later.push_back(cellevent(c));
     // pushed after the first of the fade-in's 1024 frames
     wholeupdates = 0;
     pushat = 1;
@@ -230,11 +178,11 @@ TEST_F(blocking, clicks_during_the_closing_dissolve_go_to_the_next_screen) {
     for (int c = 0; c < 16; c++)
         if (correct(c)) right.push_back(c);
     ASSERT_EQ(right.size(), 11u);
-    for (int c : right) ASSERT_EQ(push(clickcell(c)), 0);
+    for (int c : right) ASSERT_EQ(push(cellevent(c)), 0);
     // After the first frame of round one's closing dissolve (frame 1025 of
     // its whole-display updates): a click on the middle round's cell 0, then
     // Escape.
-    later = {clickcell(0), keyevent(SDL_KEYDOWN, SDLK_ESCAPE)};
+    later = {cellevent(0), keyevent(SDL_KEYDOWN, SDLK_ESCAPE)};
     wholeupdates = 0;
     pushat = 1025;
     onupdate = onwholeupdate;
@@ -263,20 +211,20 @@ TEST_F(blocking, a_full_queue_during_a_flash_loses_nothing) {
     // The first wrong answer's flash finds the queue empty and fills it to
     // the brim: events the board ignores, then the other wrong answers and
     // all the correct ones, the eleventh correct answer last of all.
-    ASSERT_EQ(push(clickcell(wrong[0])), 0);
+    ASSERT_EQ(push(cellevent(wrong[0])), 0);
     std::vector<int> cells(wrong.begin() + 1, wrong.end());
     cells.insert(cells.end(), right.begin(), right.end());
     const SDL_Event ignored[] = {
-        press(100, 100, SDL_BUTTON_RIGHT),
-        press(100, 100, SDL_BUTTON_MIDDLE),
-        press(2, 100),       // the margin left of cell 0
-        press(300, 192 + 5), // the strip above cell 5
+        pressevent(100, 100, SDL_BUTTON_RIGHT),
+        pressevent(100, 100, SDL_BUTTON_MIDDLE),
+        pressevent(2, 100),       // the margin left of cell 0
+        pressevent(300, 192 + 5), // the strip above cell 5
         keyevent(SDL_KEYDOWN, SDLK_a),
         keyevent(SDL_KEYUP, SDLK_a),
     };
     int fillers = queuecapacity - (int)cells.size();
     for (int i = 0; i < fillers; i++) later.push_back(ignored[i % 6]);
-    for (int c : cells) later.push_back(clickcell(c));
+    for (int c : cells) later.push_back(cellevent(c));
     ASSERT_EQ((int)later.size(), queuecapacity);
     static int waiting;
     waiting = -1;

@@ -10,14 +10,7 @@
 namespace {
 
 SDL_Event press(int button, int x, int y) {
-    SDL_Event e;
-    memset(&e, 0, sizeof e);
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = (Uint8)button;
-    e.button.state = SDL_PRESSED;
-    e.button.x = (Uint16)x;
-    e.button.y = (Uint16)y;
-    return e;
+    return pressevent(x, y, button);
 }
 
 SDL_Event release(int button, int x, int y) {
@@ -36,7 +29,7 @@ SDL_Event motion(int x, int y) {
     return e;
 }
 
-SDL_Event keyevent(bool down, int sym) {
+SDL_Event keysym(bool down, int sym) {
     SDL_Event e;
     memset(&e, 0, sizeof e);
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -90,8 +83,8 @@ TEST(input, mouse_classifies_each_event) {
         {"left release", release(1, 300, 200), -1, false, 0, 0},
         {"right release", release(3, 300, 200), -1, false, 0, 0},
         {"motion", motion(600, 500), -1, false, 0, 0},
-        {"key down", keyevent(true, 'a'), 3, false, 0, 0},
-        {"key up", keyevent(false, 'a'), 4, false, 0, 0},
+        {"key down", keysym(true, 'a'), 3, false, 0, 0},
+        {"key up", keysym(false, 'a'), 4, false, 0, 0},
         {"quit", quit(), 5, false, 0, 0},
     };
     for (const mousecase &c : cases) {
@@ -127,13 +120,13 @@ TEST(input, mouse_takes_one_event_per_call) {
 TEST(input, key_table_follows_presses_and_releases) {
     fresh();
     int x = 0, y = 0;
-    push(keyevent(true, SDLK_ESCAPE));
-    push(keyevent(true, 'q'));
+    push(keysym(true, SDLK_ESCAPE));
+    push(keysym(true, 'q'));
     EXPECT_EQ(mouse(&x, &y), 3);
     EXPECT_EQ(mouse(&x, &y), 3);
     EXPECT_EQ(key[27], 1);
     EXPECT_EQ(key['q'], 1);
-    push(keyevent(false, SDLK_ESCAPE));
+    push(keysym(false, SDLK_ESCAPE));
     EXPECT_EQ(mouse(&x, &y), 4);
     EXPECT_EQ(key[27], 0);
     EXPECT_EQ(key['q'], 1);
@@ -151,7 +144,7 @@ TEST(input, key_table_follows_presses_and_releases) {
 TEST(input, key_symbols_past_the_table_are_not_stored) {
     fresh();
     int x = 0, y = 0;
-    push(keyevent(true, 511));
+    push(keysym(true, 511));
     EXPECT_EQ(mouse(&x, &y), 3);
     EXPECT_EQ(key[511], 1);
     memset(key, 0, sizeof key);
@@ -161,10 +154,10 @@ TEST(input, key_symbols_past_the_table_are_not_stored) {
     const std::vector<unsigned char> none(sizeof key, 0);
     for (int sym : {512, 600, 65535}) {
         SCOPED_TRACE(sym);
-        push(keyevent(true, sym));
+        push(keysym(true, sym));
         EXPECT_EQ(mouse(&x, &y), 3);
         EXPECT_EQ(std::vector<unsigned char>(key, key + sizeof key), none);
-        push(keyevent(false, sym));
+        push(keysym(false, sym));
         EXPECT_EQ(mouse(&x, &y), 4);
     }
 }
@@ -183,19 +176,19 @@ TEST(input, klikk_runs_the_screen_loop) {
         {"left click in the top strip", {press(1, 300, 195)}, 255, 300, 195},
         {"left click in the gap between boxes", {press(1, 254, 300)}, 255, 254, 300},
         {"right, middle, wheel, keys and motion are ignored",
-         {press(3, 10, 30), press(2, 20, 30), press(4, 30, 30), keyevent(true, 'a'),
-          keyevent(false, 'a'), motion(9, 9), release(1, 9, 9), press(1, 520, 20)},
+         {press(3, 10, 30), press(2, 20, 30), press(4, 30, 30), keysym(true, 'a'),
+          keysym(false, 'a'), motion(9, 9), release(1, 9, 9), press(1, 520, 20)},
          2,
          520,
          20},
         {"quit ends the screen", {quit(), press(1, 300, 250)}, -1, 0, 0},
         {"escape ends the screen before a later click",
-         {keyevent(true, 27), press(1, 300, 250)},
+         {keysym(true, 27), press(1, 300, 250)},
          -1,
          0,
          0},
         {"an escape release alone does not end the screen",
-         {keyevent(false, SDLK_ESCAPE), press(1, 300, 250)},
+         {keysym(false, SDLK_ESCAPE), press(1, 300, 250)},
          5,
          300,
          250},
@@ -213,7 +206,7 @@ TEST(input, klikk_runs_the_screen_loop) {
 
 TEST(input, klikk_ends_on_any_event_while_escape_is_held) {
     // Escape went down on an earlier screen: the next event of any kind ends this one.
-    for (const SDL_Event &e : {motion(1, 1), keyevent(false, 'b'), press(1, 300, 250)}) {
+    for (const SDL_Event &e : {motion(1, 1), keysym(false, 'b'), press(1, 300, 250)}) {
         fresh();
         key[27] = 1;
         push(e);

@@ -10,30 +10,17 @@ static uint32_t px(SDL_Surface *s, int x, int y) {
     return ((uint32_t *)s->pixels)[y * (s->pitch / 4) + x];
 }
 
-static void push(const SDL_Event &e) {
-    ASSERT_EQ(SDL_PushEvent(const_cast<SDL_Event *>(&e)), 0);
+static void push(SDL_Event e) {
+    ASSERT_EQ(SDL_PushEvent(&e), 0);
 }
-
 static void press(int x, int y, int button = SDL_BUTTON_LEFT) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = (Uint8)button;
-    e.button.state = SDL_PRESSED;
-    e.button.x = (Uint16)x;
-    e.button.y = (Uint16)y;
-    push(e);
+    push(pressevent(x, y, button));
 }
-
-// A press in the middle of a cell's answer box.
 static void clickcell(int c) {
-    press(256 * (c & 3) + 128, 192 * (c >> 2) + 100);
+    push(cellevent(c));
 }
-
 static void keydown(SDLKey k) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = k;
-    push(e);
+    push(keyevent(SDL_KEYDOWN, k));
 }
 
 static void quitrequest() {
@@ -42,42 +29,10 @@ static void quitrequest() {
     push(e);
 }
 
-static int queued() {
-    SDL_Event e[128];
-    SDL_PumpEvents();
-    return SDL_PeepEvents(e, 128, SDL_PEEKEVENT, SDL_ALLEVENTS);
-}
-
-static void flushevents() {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-    }
-}
-
-// A show folder with its topic file, loaded as the game loads it.
-static void openshow(int pictures, const std::string &topics) {
-    startsdl();
-    std::string dir = tempdir();
-    makeshow(dir, pictures);
-    writefile(dir + "/emner.txt", topics);
-    ASSERT_EQ(chdir(dir.c_str()), 0);
-    releaseshow();
-    initaudio();
-    initier();
-    loademnefil();
-    flushevents();
-    memset(key, 0, sizeof key);
-    resetlog();
-}
-
 static int count(Mix_Chunk *cue) {
     int n = 0;
     for (Mix_Chunk *c : played) n += c == cue;
     return n;
-}
-
-static bool correct(int i) {
-    return emnefilen[stokk[i]] == '!';
 }
 
 // The picture's own pixels stand at (x, y) on the surface.
