@@ -188,14 +188,14 @@ TEST(data, contestant_pictures_differ) {
 TEST(data, cues_are_short_stereo_and_below_full_scale) {
     std::vector<std::vector<Sint16>> samples;
     for (const char *name : cues) {
-        SDL_AudioSpec spec;
+        SDL_AudioSpec cue;
         Uint8 *buf = nullptr;
         Uint32 len = 0;
-        ASSERT_NE(SDL_LoadWAV((data + "/" + name).c_str(), &spec, &buf, &len), nullptr)
+        ASSERT_NE(SDL_LoadWAV((data + "/" + name).c_str(), &cue, &buf, &len), nullptr)
             << name << ": " << SDL_GetError();
-        EXPECT_EQ(spec.freq, 44100) << name;
-        EXPECT_EQ(spec.format, AUDIO_S16LSB) << name;
-        EXPECT_EQ(spec.channels, 2) << name;
+        EXPECT_EQ(cue.freq, 44100) << name;
+        EXPECT_EQ(cue.format, AUDIO_S16LSB) << name;
+        EXPECT_EQ(cue.channels, 2) << name;
         EXPECT_LT(len / 4, 44100u) << name << " lasts a second or more";
         std::vector<Sint16> s((Sint16 *)buf, (Sint16 *)(buf + len));
         SDL_FreeWAV(buf);
