@@ -1,7 +1,8 @@
 // A long show in a real window: twelve whole passes (60 boards) and one more
 // round one, to the end of its 61 topics. Every board frees its answer
 // lists, so the game's memory once the 60th board is over stays within
-// 1 MB of what it was once the first was over.
+// 1 MB of what it was once the first was over (once the first pass was over
+// in a sanitizer build, see below).
 //
 // The host here clicks only the correct answers of each board, all at once
 // as soon as the board shows: the game flashes them one after the other
@@ -61,13 +62,23 @@ TEST(LongShow, SixtyBoardsKeepTheirMemory) {
     EXPECT_EQ(waitexit(g, 30), 0) << "the show did not end when its topics ran out";
     EXPECT_FALSE(exists(dir + "/error.txt")) << readfile(dir + "/error.txt");
     for (bool shown : m.shown) EXPECT_TRUE(shown) << "a topic never came up";
-    long first = memory[1], last = memory[5 * passes];
+        // AddressSanitizer's own allocator grows the game by about 1 MB over the
+        // first dozen boards before it settles (seen: +948 to +996 kB by board
+        // 12, then flat within 50 kB to board 60, where the game's own build
+        // stays flat from board 1). A board that kept memory would still grow
+        // it after that, so the sanitizer build counts from the first whole pass.
+#ifdef __SANITIZE_ADDRESS__
+    const int from = 5;
+#else
+    const int from = 1;
+#endif
+    long first = memory[from], last = memory[5 * passes];
     ASSERT_GT(first, 0);
     ASSERT_GT(last, 0);
     std::string all;
     for (long kb : memory) all += " " + std::to_string(kb);
     EXPECT_LE(labs(last - first), 1024) << "resident kB while each board waited:" << all;
-    printf("resident memory after board 1: %ld kB, after board %d: %ld kB (%+ld kB); while each "
-           "board waited:%s\n",
-           first, 5 * passes, last, last - first, all.c_str());
+    printf("resident memory after board %d: %ld kB, after board %d: %ld kB (%+ld kB); while "
+           "each board waited:%s\n",
+           from, first, 5 * passes, last, last - first, all.c_str());
 }
