@@ -1,5 +1,7 @@
 #include "support.h"
 
+#include "filehead.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -138,30 +140,9 @@ void writebmp(const std::string &path, int w, int h, uint32_t rgb) {
     SDL_FreeSurface(s);
 }
 
-static void put16(std::string &s, unsigned v) {
-    s += (char)(v & 255);
-    s += (char)(v >> 8);
-}
-static void put32(std::string &s, unsigned v) {
-    put16(s, v & 0xFFFF);
-    put16(s, v >> 16);
-}
-
 void writewav(const std::string &path, int frames) {
     std::string d;
-    unsigned bytes = (unsigned)frames * 4;
-    d += "RIFF";
-    put32(d, 36 + bytes);
-    d += "WAVEfmt ";
-    put32(d, 16);
-    put16(d, 1);
-    put16(d, 2);
-    put32(d, 44100);
-    put32(d, 44100 * 4);
-    put16(d, 4);
-    put16(d, 16);
-    d += "data";
-    put32(d, bytes);
+    wavhead(d, (unsigned)frames);
     for (int i = 0; i < frames * 2; i++) put16(d, (unsigned)((i * 37) % 200));
     writefile(path, d);
 }

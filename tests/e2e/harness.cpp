@@ -1,5 +1,7 @@
 #include "harness.h"
 
+#include "filehead.h"
+
 // GoogleTest before Xlib, whose macros clash with its names.
 #include <gtest/gtest.h>
 
@@ -132,29 +134,9 @@ static const int cuebin[4] = {6, 12, 20, 30};
 static const int toneframes = 2646; // 60 ms
 static const int toneamplitude = 8000;
 
-static void put16(std::string &s, unsigned v) {
-    s += (char)(v & 255);
-    s += (char)((v >> 8) & 255);
-}
-static void put32(std::string &s, unsigned v) {
-    put16(s, v & 0xFFFF);
-    put16(s, v >> 16);
-}
-
 void writetone(const std::string &path, int cue) {
-    std::string d = "RIFF";
-    unsigned bytes = toneframes * 4;
-    put32(d, 36 + bytes);
-    d += "WAVEfmt ";
-    put32(d, 16);
-    put16(d, 1);
-    put16(d, 2);
-    put32(d, 44100);
-    put32(d, 44100 * 4);
-    put16(d, 4);
-    put16(d, 16);
-    d += "data";
-    put32(d, bytes);
+    std::string d;
+    wavhead(d, toneframes);
     for (int i = 0; i < toneframes; i++) {
         int v = (int)lround(toneamplitude * sin(2 * M_PI * cuebin[cue] * i / window));
         put16(d, (unsigned)(v & 0xFFFF));

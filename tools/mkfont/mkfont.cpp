@@ -15,6 +15,8 @@
 // committed sheet can be remade byte for byte; it is written under a
 // temporary name in the same folder and renamed, so a failed run never
 // leaves a half-written sheet.
+#include "filehead.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -138,39 +140,12 @@ static glyph render(FT_Face face, unsigned long uc, int height, int base) {
     return cut;
 }
 
-static void put16(std::vector<uint8_t> &b, unsigned v) {
-    b.push_back((uint8_t)(v & 255));
-    b.push_back((uint8_t)(v >> 8));
-}
-
-static void put32(std::vector<uint8_t> &b, unsigned v) {
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
-}
-
 // The BMP file of an 8-bit picture of sheetw columns, rows from the top.
 static std::vector<uint8_t> bmpfile(const std::vector<uint8_t> &pixels, int h) {
     static const uint8_t palette[3][3] = {{255, 255, 255}, {0, 0, 255}, {136, 136, 136}};
     int stride = (sheetw + 3) & ~3;
-    unsigned offset = 14 + 40 + 3 * 4;
-    unsigned size = offset + (unsigned)(stride * h);
     std::vector<uint8_t> b;
-    b.push_back('B');
-    b.push_back('M');
-    put32(b, size);
-    put32(b, 0);
-    put32(b, offset);
-    put32(b, 40);
-    put32(b, (unsigned)sheetw);
-    put32(b, (unsigned)h); // positive: rows stored bottom-up
-    put16(b, 1);
-    put16(b, 8);
-    put32(b, 0); // no compression
-    put32(b, (unsigned)(stride * h));
-    put32(b, 2835); // 72 dpi
-    put32(b, 2835);
-    put32(b, 3); // colours used
-    put32(b, 3);
+    bmphead(b, sheetw, h, 8, 3);
     for (const uint8_t *c : palette) {
         b.push_back(c[2]);
         b.push_back(c[1]);

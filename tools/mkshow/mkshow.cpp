@@ -10,6 +10,8 @@
 //
 // Pictures are 24-bit BMPs; the game converts them to the display format.
 // Cues are 44.1 kHz 16-bit stereo PCM, the format the mixer is opened in.
+#include "filehead.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -548,16 +550,6 @@ static picture contestant(int n) {
 
 // ---- files ----
 
-static void put16(std::vector<uint8_t> &b, unsigned v) {
-    b.push_back((uint8_t)(v & 255));
-    b.push_back((uint8_t)(v >> 8));
-}
-
-static void put32(std::vector<uint8_t> &b, unsigned v) {
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
-}
-
 static void save(const char *name, const std::vector<uint8_t> &bytes) {
     std::string path = outdir + "/" + name;
     FILE *f = fopen(path.c_str(), "wb");
@@ -569,22 +561,7 @@ static void save(const char *name, const std::vector<uint8_t> &bytes) {
 static void savebmp(const char *name, const picture &p) {
     unsigned stride = ((unsigned)p.w * 3 + 3) & ~3u;
     std::vector<uint8_t> b;
-    b.push_back('B');
-    b.push_back('M');
-    put32(b, 54 + stride * p.h);
-    put32(b, 0);
-    put32(b, 54);
-    put32(b, 40);
-    put32(b, (unsigned)p.w);
-    put32(b, (unsigned)p.h); // rows stored bottom-up
-    put16(b, 1);
-    put16(b, 24);
-    put32(b, 0);
-    put32(b, stride * p.h);
-    put32(b, 2835);
-    put32(b, 2835);
-    put32(b, 0);
-    put32(b, 0);
+    bmphead(b, p.w, p.h, 24, 0);
     for (int y = p.h - 1; y >= 0; y--) {
         for (int x = 0; x < p.w; x++) {
             uint32_t c = p.px[(size_t)y * p.w + x];
@@ -603,19 +580,7 @@ static void savewav(const char *name, const std::vector<double> &s, double peak)
     double top = 0;
     for (double v : s) top = std::max(top, std::fabs(v));
     std::vector<uint8_t> b;
-    unsigned bytes = (unsigned)s.size() * 4;
-    b.insert(b.end(), {'R', 'I', 'F', 'F'});
-    put32(b, 36 + bytes);
-    b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    put32(b, 16);
-    put16(b, 1); // PCM
-    put16(b, 2);
-    put32(b, rate);
-    put32(b, rate * 4);
-    put16(b, 4);
-    put16(b, 16);
-    b.insert(b.end(), {'d', 'a', 't', 'a'});
-    put32(b, bytes);
+    wavhead(b, (unsigned)s.size());
     for (double v : s) {
         long q = std::lround(v / top * peak * 32767);
         put16(b, (unsigned)(uint16_t)(int16_t)q);
