@@ -17,18 +17,23 @@ static SDL_Surface *picture; // the board's 1024 x 768 picture
 static int home = -1;        // the folder the run started in, where libFuzzer writes
 static char work[4096];      // this process's own folder for emner.txt and error.txt
 
-// The three boards: answers dealt, and the cell of answer i.
+// The three boards: answers dealt.
 struct kind {
     int rett, feil;
-    int (*cell)(int i);
 };
-static int roundcell(int i) {
-    return i;
+static const kind boards[3] = {{11, 5}, {8, 4}, {6, 6}};
+
+// The cell that shows answer i on board b.
+static int cellof(int b, int i) {
+    switch (b) {
+    case 0:
+        return i;
+    case 1:
+        return mellomconv(i);
+    default:
+        return i + 4;
+    }
 }
-static int finalcell(int i) {
-    return i + 4;
-}
-static const kind boards[3] = {{11, 5, roundcell}, {8, 4, mellomconv}, {6, 6, finalcell}};
 
 static void cleanup() {
     std::string dir = work;
@@ -88,7 +93,8 @@ static void play() {
     loademnefil();
     if (emneleft != emner) fault("the pool does not hold every topic");
     for (int t = 0; t < emner; t++) {
-        for (const kind &b : boards) {
+        for (int k = 0; k < 3; k++) {
+            const kind &b = boards[k];
             // Put topic t alone in the pool, so that the draw takes it.
             emnetaken[0] = t;
             emneleft = 1;
@@ -99,7 +105,7 @@ static void play() {
             checkdeal(b, emneptr[t]);
             skrivtittel(picture);
             SDL_LockSurface(picture);
-            for (int i = 0; i < b.rett + b.feil; i++) skrivboks(picture, b.cell(i), i);
+            for (int i = 0; i < b.rett + b.feil; i++) skrivboks(picture, cellof(k, i), i);
             SDL_UnlockSurface(picture);
             freeemne();
         }
