@@ -2,4 +2,6 @@
 // command line to the game and its result to the exit status.
 #include "tervikal.h"
 
-int main(int argc, char **argv) { return SDL_main(argc, argv); }
+int main(int argc, char **argv) {
+    return SDL_main(argc, argv);
+}

@@ -4,8 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <new>
 
 SDL_Surface *screen;
@@ -17,7 +17,7 @@ int competn;
 sdl_font *font;
 unsigned char key[512];
 
-static char errormsg[4096];  // the message error() writes, formatted
+static char errormsg[4096]; // the message error() writes, formatted
 
 #ifdef TERVIKAL_FUZZ
 jmp_buf *refusal;
@@ -46,7 +46,9 @@ void error(const char *format, ...) {
 }
 
 // An allocation that fails ends the show like any other fatal failure.
-static void outofmemory() { die(); }
+static void outofmemory() {
+    die();
+}
 
 int fileexists(const char *path) {
     FILE *f = fopen(path, "rb");

@@ -31,14 +31,14 @@
 
 // ---- start-up and sequence: tervikal.cpp ----
 
-extern SDL_Surface *screen;       // the display, 1024 x 768 x 32; SDL owns it
-extern SDL_Surface *buffer;       // off-screen picture in the display format where screens compose
-extern Mix_Chunk *lyd[4];         // cues: click1, click2, right, wrong
-extern SDL_Surface *tile[3];      // correct tile, wrong tile, emblem; display format
-extern SDL_Surface *compet[16];   // competitor pictures A to P; the first competn are loaded
-extern int competn;               // length of the unbroken run of pictures from A, 0 to 16
-extern sdl_font *font;            // the game's one font, from font.bmp
-extern unsigned char key[512];    // 1 while the key with that SDL symbol is held down
+extern SDL_Surface *screen;     // the display, 1024 x 768 x 32; SDL owns it
+extern SDL_Surface *buffer;     // off-screen picture in the display format where screens compose
+extern Mix_Chunk *lyd[4];       // cues: click1, click2, right, wrong
+extern SDL_Surface *tile[3];    // correct tile, wrong tile, emblem; display format
+extern SDL_Surface *compet[16]; // competitor pictures A to P; the first competn are loaded
+extern int competn;             // length of the unbroken run of pictures from A, 0 to 16
+extern sdl_font *font;          // the game's one font, from font.bmp
+extern unsigned char key[512];  // 1 while the key with that SDL symbol is held down
 
 int SDL_main(int argc, char **argv);
 // Plays the whole show from the working directory; any argument selects
@@ -73,7 +73,7 @@ void shutdown(void);
 
 #ifdef TERVIKAL_FUZZ
 #include <csetjmp>
-extern jmp_buf *refusal;  // fuzz builds only: when set, die() jumps there instead of ending
+extern jmp_buf *refusal; // fuzz builds only: when set, die() jumps there instead of ending
 #endif
 
 [[noreturn]] void error(const char *format, ...) __attribute__((format(printf, 1, 2)));
@@ -82,18 +82,18 @@ extern jmp_buf *refusal;  // fuzz builds only: when set, die() jumps there inste
 
 // ---- topics and dealing: emne.cpp ----
 
-extern std::vector<char> emnefilen;  // the topic file as read, in font codes, plus a NUL at emnesize
-extern int emnesize;                 // bytes in the topic file; where every walk stops
-extern int emner;                    // topic header lines in the file
-extern std::vector<int> emneptr;     // offset of each topic header, in file order
-extern std::vector<int> emnetaken;   // topic numbers not yet played; the first emneleft are valid
-extern int emneleft;                 // topics not yet played
-extern char curtopic[4096];          // title of the current topic, in font codes, NUL-ended
-extern std::vector<int> rett;        // correct-answer offsets of the current topic not yet dealt
-extern int rettn;                    // valid entries in rett
-extern std::vector<int> feil;        // wrong-answer offsets of the current topic not yet dealt
-extern int feiln;                    // valid entries in feil
-extern int stokk[16];                // the current board's dealt answer offsets, shuffled
+extern std::vector<char> emnefilen; // the topic file as read, in font codes, plus a NUL at emnesize
+extern int emnesize;                // bytes in the topic file; where every walk stops
+extern int emner;                   // topic header lines in the file
+extern std::vector<int> emneptr;    // offset of each topic header, in file order
+extern std::vector<int> emnetaken;  // topic numbers not yet played; the first emneleft are valid
+extern int emneleft;                // topics not yet played
+extern char curtopic[4096];         // title of the current topic, in font codes, NUL-ended
+extern std::vector<int> rett;       // correct-answer offsets of the current topic not yet dealt
+extern int rettn;                   // valid entries in rett
+extern std::vector<int> feil;       // wrong-answer offsets of the current topic not yet dealt
+extern int feiln;                   // valid entries in feil
+extern int stokk[16];               // the current board's dealt answer offsets, shuffled
 
 void loademnefil(void);
 // Reads emner.txt whole, maps its national letters to font codes and indexes
@@ -203,7 +203,7 @@ void playsound(Mix_Chunk *chunk);
 
 // ---- screens: screens.cpp ----
 
-extern int valgt[16];  // selection state of each competitor: 0 unmarked, 1 white, 2 grey frame
+extern int valgt[16]; // selection state of each competitor: 0 unmarked, 1 white, 2 grey frame
 
 int velgdeltakere(void);
 // The host marks three competitors. Returns 1 once three are marked and the
