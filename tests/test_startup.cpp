@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -200,4 +201,47 @@ TEST(startup, tervikal_starts_on_a_complete_show_folder) {
     EXPECT_TRUE(r.timedout || r.status == 0) << "exit status " << r.status;
     EXPECT_FALSE(fs::exists(dir + "/error.txt"));
     EXPECT_EQ(snapshot(dir), before);
+}
+
+// Restores the environment variables a test changes, as they were.
+class hostenv : public testing::Test {
+  protected:
+    void keep(const char *name) {
+        const char *v = getenv(name);
+        saved.push_back({name, v != nullptr, v ? v : ""});
+    }
+    void TearDown() override {
+        for (const held &h : saved) {
+            if (h.set)
+                setenv(h.name, h.value.c_str(), 1);
+            else
+                unsetenv(h.name);
+        }
+    }
+    struct held {
+        const char *name;
+        bool set;
+        std::string value;
+    };
+    std::vector<held> saved;
+};
+
+TEST_F(hostenv, runtimehints_sets_click_through_unless_the_host_did) {
+    // A host who wants SDL 2's own behaviour back sets the variable; any
+    // value of theirs, even an empty one, is left as it is.
+    static const struct {
+        const char *host; // null: not set by the host
+        const char *after;
+    } cases[] = {{nullptr, "1"}, {"0", "0"}, {"", ""}, {"1", "1"}};
+    keep("SDL_MOUSE_FOCUS_CLICKTHROUGH");
+    for (const auto &c : cases) {
+        if (c.host)
+            setenv("SDL_MOUSE_FOCUS_CLICKTHROUGH", c.host, 1);
+        else
+            unsetenv("SDL_MOUSE_FOCUS_CLICKTHROUGH");
+        runtimehints();
+        const char *now = getenv("SDL_MOUSE_FOCUS_CLICKTHROUGH");
+        ASSERT_NE(now, nullptr) << "host value " << (c.host ? c.host : "(unset)");
+        EXPECT_STREQ(now, c.after) << "host value " << (c.host ? c.host : "(unset)");
+    }
 }

@@ -66,6 +66,13 @@ SDL_Surface *loadimage(const char *path) {
     return converted;
 }
 
+void runtimehints(void) {
+    // SDL 2 under sdl12-compat only focuses the window on a click made while
+    // another window had the focus; classic SDL 1.2 also delivers the click,
+    // so the host's first click after a notification still uncovers a box.
+    setenv("SDL_MOUSE_FOCUS_CLICKTHROUGH", "1", 0);
+}
+
 void initsdl(int argc) {
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) die();
     screen = SDL_SetVideoMode(1024, 768, 32, argc >= 2 ? SDL_FULLSCREEN : 0);
@@ -115,6 +122,7 @@ void shutdown(void) {
 
 int SDL_main(int argc, char **argv) {
     (void)argv;
+    runtimehints();
     std::set_new_handler(outofmemory);
     initsdl(argc);
     initaudio();

@@ -44,6 +44,11 @@ int SDL_main(int argc, char **argv);
 // Plays the whole show from the working directory; any argument selects
 // full screen. Returns 0 after an ordinary end; fatal errors end the process.
 
+void runtimehints(void);
+// Sets, before SDL starts, the environment settings that make the runtime
+// behave as the show expects, each only where the host has not set it: the
+// host's own setting always wins. Classic SDL 1.2 reads none of them.
+
 void initsdl(int argc);
 // Opens video and the display (full screen when argc >= 2) and creates
 // buffer. Ends the process with status 1 on any failure.
