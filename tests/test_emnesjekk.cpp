@@ -251,27 +251,45 @@ TEST(emnesjekk, a_file_with_several_faults_reports_all_of_them) {
               "emner.txt: 2 topics, 26 answers, 0 whole passes; 7 errors, 3 warnings");
 }
 
-TEST(emnesjekk, unreadable_input_and_wrong_arguments_exit_2_with_a_usage_line) {
+TEST(emnesjekk, unreadable_input_and_wrong_arguments_exit_2_naming_the_problem_then_the_usage) {
     std::string dir = folder(topic("A") + fill());
     writebmp(dir + "/picture.bmp", 16, 16, 0xFFFFFF);
-    const std::vector<std::vector<std::string>> calls = {
-        {"--bogus"},
-        {"emner.txt", "emner.txt"},
-        {"--font"},
-        {"--preview"},
-        {"missing.txt"},
-        {"--font", "missing.bmp"},
-        {"--font", "picture.bmp"},
-        {dir},
+    const std::string usage = "usage: emnesjekk [--font FONT] [--preview DIR] [FILE]\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string names; // what the line before the usage line must name
+    } calls[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"-x"}, "x"},
+        {{"emner.txt", "second.txt"}, "second.txt"},
+        {{"--font"}, "--font"},
+        {{"--preview"}, "--preview"},
+        {{"--version=1"}, "--version"},
+        {{"missing.txt"}, "missing.txt"},
+        {{"--font", "missing.bmp"}, "missing.bmp"},
+        {{"--font", "picture.bmp"}, "picture.bmp"},
+        {{dir}, dir},
     };
-    for (const std::vector<std::string> &args : calls) {
-        SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
-        sjekk r = runcheck(dir, args);
+    for (const auto &k : calls) {
+        SCOPED_TRACE(k.args[0] + (k.args.size() > 1 ? " " + k.args[1] : ""));
+        sjekk r = runcheck(dir, k.args);
         EXPECT_EQ(r.status, 2);
-        EXPECT_NE(r.err.find("usage: emnesjekk [--font FONT] [--preview DIR] [FILE]"),
-                  std::string::npos)
-            << r.err;
+        size_t at = r.err.find(usage);
+        ASSERT_NE(at, std::string::npos) << r.err;
+        EXPECT_EQ(at + usage.size(), r.err.size()) << "the usage line comes last: " << r.err;
+        std::string before = r.err.substr(0, at);
+        EXPECT_EQ(before.rfind("emnesjekk: ", 0), 0u) << r.err;
+        EXPECT_NE(before.find(k.names), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
+    }
+    // Options may follow the file, and -- ends them, as everywhere else.
+    writefile(dir + "/-odd.txt", topic("A") + fill());
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"emner.txt", "--font", "font.bmp"},
+          std::vector<std::string>{"--font=font.bmp", "--", "-odd.txt"}}) {
+        sjekk r = runcheck(dir, args);
+        EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
+        EXPECT_NE(r.out.find("5 topics, 85 answers"), std::string::npos) << r.out;
     }
     // The defaults are the show's own file names in the current folder.
     sjekk r = runcheck(dir);

@@ -8,6 +8,7 @@
 // and columns count bytes. The game converts letters only up to the first
 // NUL byte in the file and refuses nothing after it, so the checker does the
 // same: a NUL is a warning, and the bytes after it are not checked.
+#include "cli.h"
 #include "tervikal.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <getopt.h>
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -52,8 +54,26 @@ static const int cp1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0
                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
+static const char *usageline = "usage: emnesjekk [--font FONT] [--preview DIR] [FILE]\n";
+
 static void usage(void) {
-    fprintf(stderr, "usage: emnesjekk [--font FONT] [--preview DIR] [FILE]\n");
+    fputs(usageline, stderr);
+}
+
+static void help(void) {
+    fputs(usageline, stdout);
+    fputs("Checks a topic file of the answer board by the game's own rules and names every\n"
+          "problem at once, as FILE:LINE:COL: error|warning: message.\n"
+          "\n"
+          "  --font FONT     measure titles and answers in this font sheet (default font.bmp)\n"
+          "  --preview DIR   also draw each topic's first-round board into DIR/emne-NNN.bmp\n"
+          "  -h, --help      show this help and exit\n"
+          "      --version   show the version and exit\n"
+          "\n"
+          "FILE is emner.txt in the current folder when not given. Exit status: 0 when the\n"
+          "file has no errors, 1 when it has, 2 when the file or the font cannot be read or\n"
+          "the arguments are wrong.\n",
+          stdout);
 }
 
 static void add(int offset, int kind, const std::string &text) {
@@ -449,32 +469,42 @@ static void report(const char *dir, int drawn) {
 
 int main(int argc, char **argv) {
     const char *fontpath = "font.bmp", *dir = nullptr;
-    bool named = false, options = true;
-    for (int i = 1; i < argc; i++) {
-        std::string a = argv[i];
-        if (options && (a == "--font" || a == "--preview")) {
-            if (i + 1 == argc) {
-                usage();
-                return 2;
-            }
-            (a == "--font" ? fontpath : dir) = argv[++i];
-        } else if (options && a.rfind("--font=", 0) == 0) {
-            fontpath = argv[i] + 7;
-        } else if (options && a.rfind("--preview=", 0) == 0) {
-            dir = argv[i] + 10;
-        } else if (options && (a == "--help" || a == "-h")) {
-            usage();
+    enum { kversion = 256 };
+    static const option options[] = {{"font", required_argument, nullptr, 'f'},
+                                     {"preview", required_argument, nullptr, 'p'},
+                                     {"help", no_argument, nullptr, 'h'},
+                                     {"version", no_argument, nullptr, kversion},
+                                     {nullptr, 0, nullptr, 0}};
+    // getopt_long names an unknown option or a missing value itself, under
+    // the program's own name rather than the path it was started by.
+    argv[0] = (char *)"emnesjekk";
+    int c;
+    while ((c = getopt_long(argc, argv, "h", options, nullptr)) != -1) {
+        switch (c) {
+        case 'f':
+            fontpath = optarg;
+            break;
+        case 'p':
+            dir = optarg;
+            break;
+        case 'h':
+            help();
             return 0;
-        } else if (options && a == "--") {
-            options = false;
-        } else if ((options && a.size() > 1 && a[0] == '-') || named) {
+        case kversion:
+            printversion("emnesjekk");
+            return 0;
+        default:
             usage();
             return 2;
-        } else {
-            filnavn = argv[i];
-            named = true;
         }
     }
+    if (argc - optind > 1) {
+        fprintf(stderr, "emnesjekk: one topic file at a time; '%s' is one too many\n",
+                argv[optind + 1]);
+        usage();
+        return 2;
+    }
+    if (optind < argc) filnavn = argv[optind];
     if (!readtopics(filnavn)) {
         fprintf(stderr, "emnesjekk: cannot read %s: %s\n", filnavn, strerror(errno));
         usage();
