@@ -73,6 +73,7 @@ static double median(std::vector<double> v) {
 int main(int argc, char **argv) {
     if (!getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    runtimehints(); // the display as the game opens it, on either runtime
     initsdl(1);
     char driver[32] = "?";
     SDL_VideoDriverName(driver, sizeof driver);

@@ -100,6 +100,8 @@ static void readfiles() {
 
 static int runchild() {
     mainthread = pthread_self();
+    // As SDL_main begins; the floor opens its display with the same settings.
+    runtimehints();
     switch (child) {
     case startup:
         // As SDL_main: it ends at the selection's first dissolve frame.

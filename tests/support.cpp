@@ -278,3 +278,19 @@ void openshow(int pictures, const std::string &topics) {
 bool correct(int i) {
     return emnefilen[stokk[i]] == '!';
 }
+
+void hostenv::keep(const char *name) {
+    const char *v = getenv(name);
+    saved.push_back({name, v != nullptr, v ? v : ""});
+}
+
+void hostenv::TearDown() {
+    // Last kept first, so a variable kept twice ends as it was before the first.
+    for (auto h = saved.rbegin(); h != saved.rend(); ++h) {
+        if (h->set)
+            setenv(h->name.c_str(), h->value.c_str(), 1);
+        else
+            unsetenv(h->name.c_str());
+    }
+    saved.clear();
+}

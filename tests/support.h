@@ -6,6 +6,8 @@
 
 #include "tervikal.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -92,5 +94,22 @@ void openshow(int pictures, const std::string &topics);
 
 bool correct(int i);
 // Whether deck entry i of the current board is a correct answer.
+
+// A test that changes environment variables: keep(name) before changing
+// one, and the variable is put back as it was (its value, or unset) when the
+// test ends.
+class hostenv : public testing::Test {
+  protected:
+    void keep(const char *name);
+    void TearDown() override;
+
+  private:
+    struct held {
+        std::string name;
+        bool set;
+        std::string value;
+    };
+    std::vector<held> saved;
+};
 
 #endif

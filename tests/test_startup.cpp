@@ -203,45 +203,31 @@ TEST(startup, tervikal_starts_on_a_complete_show_folder) {
     EXPECT_EQ(snapshot(dir), before);
 }
 
-// Restores the environment variables a test changes, as they were.
-class hostenv : public testing::Test {
-  protected:
-    void keep(const char *name) {
-        const char *v = getenv(name);
-        saved.push_back({name, v != nullptr, v ? v : ""});
-    }
-    void TearDown() override {
-        for (const held &h : saved) {
-            if (h.set)
-                setenv(h.name, h.value.c_str(), 1);
+TEST_F(hostenv, runtimehints_sets_only_what_the_host_has_not) {
+    // Each variable runtimehints sets for the compat runtime: one the host
+    // has not set gets the game's value; one the host set, to anything,
+    // even an empty value, is left exactly as the host set it (a host who
+    // wants SDL 2's own behaviour back sets the variable).
+    static const struct {
+        const char *name;
+        const char *ours; // the value the game sets when the host has not
+    } hints[] = {{"SDL_MOUSE_FOCUS_CLICKTHROUGH", "1"},
+                 {"SDL_RENDER_DRIVER", "software"},
+                 {"SDL_FRAMEBUFFER_ACCELERATION", "0"}};
+    static const char *const hostvalues[] = {nullptr, "0", "1", "opengl", ""};
+    for (const auto &h : hints) {
+        keep(h.name);
+        for (const char *host : hostvalues) {
+            std::string seen = std::string(h.name) + " set by the host to " +
+                               (host ? "\"" + std::string(host) + "\"" : "nothing");
+            if (host)
+                setenv(h.name, host, 1);
             else
                 unsetenv(h.name);
+            runtimehints();
+            const char *now = getenv(h.name);
+            ASSERT_NE(now, nullptr) << seen;
+            EXPECT_STREQ(now, host ? host : h.ours) << seen;
         }
-    }
-    struct held {
-        const char *name;
-        bool set;
-        std::string value;
-    };
-    std::vector<held> saved;
-};
-
-TEST_F(hostenv, runtimehints_sets_click_through_unless_the_host_did) {
-    // A host who wants SDL 2's own behaviour back sets the variable; any
-    // value of theirs, even an empty one, is left as it is.
-    static const struct {
-        const char *host; // null: not set by the host
-        const char *after;
-    } cases[] = {{nullptr, "1"}, {"0", "0"}, {"", ""}, {"1", "1"}};
-    keep("SDL_MOUSE_FOCUS_CLICKTHROUGH");
-    for (const auto &c : cases) {
-        if (c.host)
-            setenv("SDL_MOUSE_FOCUS_CLICKTHROUGH", c.host, 1);
-        else
-            unsetenv("SDL_MOUSE_FOCUS_CLICKTHROUGH");
-        runtimehints();
-        const char *now = getenv("SDL_MOUSE_FOCUS_CLICKTHROUGH");
-        ASSERT_NE(now, nullptr) << "host value " << (c.host ? c.host : "(unset)");
-        EXPECT_STREQ(now, c.after) << "host value " << (c.host ? c.host : "(unset)");
     }
 }

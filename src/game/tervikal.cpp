@@ -67,10 +67,23 @@ SDL_Surface *loadimage(const char *path) {
 }
 
 void runtimehints(void) {
-    // SDL 2 under sdl12-compat only focuses the window on a click made while
-    // another window had the focus; classic SDL 1.2 also delivers the click,
-    // so the host's first click after a notification still uncovers a box.
-    setenv("SDL_MOUSE_FOCUS_CLICKTHROUGH", "1", 0);
+    // Classic SDL 1.2 reads none of these variables; the SDL 2 under
+    // sdl12-compat reads them all.
+    static const char *const hints[][2] = {
+        // SDL 2 only focuses the window on a click made while another window
+        // had the focus; classic SDL 1.2 also delivers the click, so the
+        // host's first click after a notification still uncovers a box.
+        {"SDL_MOUSE_FOCUS_CLICKTHROUGH", "1"},
+        // sdl12-compat shows the display through an SDL 2 renderer, and SDL 2
+        // picks OpenGL by default, which without a graphics card is a software
+        // rasteriser costing several milliseconds an update: a dissolve took
+        // some 6 s instead of a fraction of one. Its software renderer drawing
+        // straight into the window's X image (no OpenGL window framebuffer
+        // behind it) shows the same pixels in a quarter of the time.
+        {"SDL_RENDER_DRIVER", "software"},
+        {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
+    };
+    for (const auto &h : hints) setenv(h[0], h[1], 0);
 }
 
 void initsdl(int argc) {

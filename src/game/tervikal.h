@@ -45,9 +45,11 @@ int SDL_main(int argc, char **argv);
 // full screen. Returns 0 after an ordinary end; fatal errors end the process.
 
 void runtimehints(void);
-// Sets, before SDL starts, the environment settings that make the runtime
-// behave as the show expects, each only where the host has not set it: the
-// host's own setting always wins. Classic SDL 1.2 reads none of them.
+// Sets, before SDL starts, the environment variables that only the SDL 2
+// runtime under sdl12-compat reads, so that it behaves as the show expects
+// and shows the display at the pace of classic SDL 1.2; each only where the
+// host has not set it, so the host's own setting always wins. Classic SDL 1.2
+// reads none of them.
 
 void initsdl(int argc);
 // Opens video and the display (full screen when argc >= 2) and creates
