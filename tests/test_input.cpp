@@ -47,6 +47,13 @@ SDL_Event quit() {
     return e;
 }
 
+SDL_Event expose() {
+    SDL_Event e;
+    memset(&e, 0, sizeof e);
+    e.type = SDL_VIDEOEXPOSE;
+    return e;
+}
+
 // Starts every case from an empty queue and no key held.
 void fresh() {
     startsdl();
@@ -69,30 +76,46 @@ struct mousecase {
     int code;
     bool stores; // whether the event's position lands in *x, *y
     int x, y;
+    bool repaints; // whether the whole display is updated from screen
 };
 
 TEST(input, mouse_classifies_each_event) {
     const mousecase cases[] = {
-        {"left press", press(1, 300, 200), 0, true, 300, 200},
-        {"middle press", press(2, 10, 20), 2, true, 10, 20},
-        {"right press", press(3, 1023, 767), 1, true, 1023, 767},
-        {"wheel up", press(4, 512, 384), -1, true, 512, 384},
-        {"wheel down", press(5, 7, 9), -1, true, 7, 9},
-        {"sixth button", press(6, 100, 101), -1, true, 100, 101},
-        {"position past 32767 stays positive", press(1, 40000, 65535), 0, true, 40000, 65535},
-        {"left release", release(1, 300, 200), -1, false, 0, 0},
-        {"right release", release(3, 300, 200), -1, false, 0, 0},
-        {"motion", motion(600, 500), -1, false, 0, 0},
-        {"key down", keysym(true, 'a'), 3, false, 0, 0},
-        {"key up", keysym(false, 'a'), 4, false, 0, 0},
-        {"quit", quit(), 5, false, 0, 0},
+        {"left press", press(1, 300, 200), 0, true, 300, 200, false},
+        {"middle press", press(2, 10, 20), 2, true, 10, 20, false},
+        {"right press", press(3, 1023, 767), 1, true, 1023, 767, false},
+        {"wheel up", press(4, 512, 384), -1, true, 512, 384, false},
+        {"wheel down", press(5, 7, 9), -1, true, 7, 9, false},
+        {"sixth button", press(6, 100, 101), -1, true, 100, 101, false},
+        {"position past 32767 stays positive", press(1, 40000, 65535), 0, true, 40000, 65535,
+         false},
+        {"left release", release(1, 300, 200), -1, false, 0, 0, false},
+        {"right release", release(3, 300, 200), -1, false, 0, 0, false},
+        {"motion", motion(600, 500), -1, false, 0, 0, false},
+        {"key down", keysym(true, 'a'), 3, false, 0, 0, false},
+        {"key up", keysym(false, 'a'), 4, false, 0, 0, false},
+        {"quit", quit(), 5, false, 0, 0, false},
+        {"window uncovered", expose(), -1, false, 0, 0, true},
     };
     for (const mousecase &c : cases) {
         SCOPED_TRACE(c.name);
         fresh();
         push(c.event);
+        resetlog();
         int x = -7, y = -9;
         EXPECT_EQ(mouse(&x, &y), c.code);
+        if (c.repaints) {
+            // A window that covered the board may have left its image on the
+            // display: all of it is shown again from screen.
+            ASSERT_EQ(updates.size(), 1u);
+            EXPECT_EQ(updates[0].surface, screen);
+            EXPECT_EQ(updates[0].x, 0);
+            EXPECT_EQ(updates[0].y, 0);
+            EXPECT_EQ(updates[0].w, 0);
+            EXPECT_EQ(updates[0].h, 0);
+        } else {
+            EXPECT_TRUE(updates.empty());
+        }
         if (c.stores) {
             EXPECT_EQ(x, c.x);
             EXPECT_EQ(y, c.y);

@@ -28,6 +28,12 @@ int mouse(int *x, int *y) {
         return -1;
     case SDL_QUIT:
         return 5;
+    case SDL_VIDEOEXPOSE:
+        // A window that lay over the board can leave its image on the display
+        // where nothing composes the desktop (sdl12-compat does not repaint by
+        // itself), so all of it is shown again from screen.
+        SDL_UpdateRect(screen, 0, 0, 0, 0);
+        return -1;
     default:
         return -1;
     }

@@ -196,7 +196,8 @@ int mouse(int *x, int *y);
 // Waits for one event and returns its code: 0 left, 1 right, 2 middle button
 // pressed (position stored in *x, *y, as for any button press), 3 key
 // pressed, 4 key released (key kept up to date), 5 quit request, -1 anything
-// else or a failed wait.
+// else or a failed wait. When the display reports that the window was
+// uncovered, the whole display is updated from screen (and -1 returned).
 
 int klikk(int *x, int *y);
 // The screens' event loop: waits until a left click and returns its cell
