@@ -84,7 +84,7 @@ static void board(benchmark::State &state) {
             state.ResumeTiming();
         }
         loademne();
-        plukk(11, 5);
+        plukk(brettene[0].rett, brettene[0].feil);
         benchmark::DoNotOptimize(stokk);
         freeemne();
     }

@@ -75,8 +75,8 @@ static void clickcell(int c) {
     e.type = SDL_MOUSEBUTTONDOWN;
     e.button.button = SDL_BUTTON_LEFT;
     e.button.state = SDL_PRESSED;
-    e.button.x = (Uint16)(256 * (c & 3) + 128);
-    e.button.y = (Uint16)(192 * (c >> 2) + 100);
+    e.button.x = (Uint16)(cellx(c) + 128);
+    e.button.y = (Uint16)(celly(c) + 100);
     push(e);
 }
 
@@ -127,10 +127,9 @@ static int runchild() {
         for (int c = 0; c < 3; c++) clickcell(c);
         if (!velgdeltakere()) return 8;
         loademnefil();
-        for (int c = 0; c < 16; c++) clickcell(c);
-        for (int k = 0; k < 3; k++)
-            for (int i = 0; i < 12; i++) clickcell(mellomconv(i));
-        for (int c = 4; c < 16; c++) clickcell(c);
+        for (int k : {0, 1, 1, 1, 2})
+            for (int i = 0; i < brettene[k].rett + brettene[k].feil; i++)
+                clickcell(brettene[k].celle[i]);
         SDL_Event esc{};
         esc.type = SDL_KEYDOWN;
         esc.key.keysym.sym = SDLK_ESCAPE;

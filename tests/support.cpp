@@ -238,7 +238,7 @@ SDL_Event pressevent(int x, int y, int button) {
 }
 
 SDL_Event cellevent(int c) {
-    return pressevent(256 * (c & 3) + 128, 192 * (c >> 2) + 100);
+    return pressevent(cellx(c) + 128, celly(c) + 100);
 }
 
 SDL_Event keyevent(Uint8 type, SDLKey k) {

@@ -32,10 +32,10 @@ static bool whole(const update &u) {
     return u.x == 0 && u.y == 0 && u.w == 0 && u.h == 0;
 }
 static bool flashof(const update &u, int c) {
-    return u.x == 256 * (c & 3) + 8 && u.y == 192 * (c >> 2) + 24 && u.w == 240 && u.h == 164;
+    return u.x == cellx(c) + 8 && u.y == celly(c) + 24 && u.w == 240 && u.h == 164;
 }
 static bool tileof(const update &u, int c) {
-    return u.x == 256 * (c & 3) + 8 && u.y == 192 * (c >> 2) + 16 && u.w == 248 && u.h == 176;
+    return u.x == cellx(c) + 8 && u.y == celly(c) + 16 && u.w == 248 && u.h == 176;
 }
 static bool isflash(const update &u) {
     return u.w == 240 && u.h == 164;

@@ -53,6 +53,64 @@ TEST(draw, frame_corner) {
     }
 }
 
+// The places within a cell that the screens, the checker and the tests use.
+TEST(draw, cell_places) {
+    struct {
+        int c, cx, cy, bx, by, tx, ty;
+    } cases[] = {{0, 0, 0, 8, 24, 8, 16},
+                 {3, 768, 0, 776, 24, 776, 16},
+                 {6, 512, 192, 520, 216, 520, 208},
+                 {12, 0, 576, 8, 600, 8, 592},
+                 {15, 768, 576, 776, 600, 776, 592}};
+    for (auto &k : cases) {
+        EXPECT_EQ(cellx(k.c), k.cx) << "cell " << k.c;
+        EXPECT_EQ(celly(k.c), k.cy) << "cell " << k.c;
+        EXPECT_EQ(boxx(k.c), k.bx) << "cell " << k.c;
+        EXPECT_EQ(boxy(k.c), k.by) << "cell " << k.c;
+        EXPECT_EQ(tilex(k.c), k.tx) << "cell " << k.c;
+        EXPECT_EQ(tiley(k.c), k.ty) << "cell " << k.c;
+    }
+    // The bottom row's box and tile update end on the display's last row.
+    EXPECT_EQ(boxy(15) + boxh - 1, 763);
+    EXPECT_EQ(tiley(15) + tileh - 1, 767);
+    EXPECT_EQ(returnx(15) + framew - 1, 1020);
+    EXPECT_EQ(returny(0) + frameh - 1, 196);
+}
+
+// Each board's two cell tables are each other's inverse, every answer has
+// a cell of its own, and the picture cells hold no answer.
+TEST(draw, board_layouts) {
+    struct {
+        int rett, feil;
+        std::vector<int> celle, pictures;
+    } want[3] = {
+        {11, 5, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, {}},
+        {8, 4, {0, 1, 2, 3, 4, 7, 8, 11, 12, 13, 14, 15}, {5, 6, 9, 10}},
+        {6, 6, {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, {0, 1, 2, 3}},
+    };
+    for (int k = 0; k < 3; k++) {
+        const brett &b = brettene[k];
+        EXPECT_EQ(b.rett, want[k].rett) << b.navn;
+        EXPECT_EQ(b.feil, want[k].feil) << b.navn;
+        int answers = b.rett + b.feil;
+        ASSERT_EQ(answers, (int)want[k].celle.size()) << b.navn;
+        for (int i = 0; i < answers; i++) {
+            EXPECT_EQ(b.celle[i], want[k].celle[i]) << b.navn << " answer " << i;
+            EXPECT_EQ(b.svar[b.celle[i]], i) << b.navn << " answer " << i;
+        }
+        int blank = 0;
+        for (int c = 0; c < 16; c++) blank += b.svar[c] < 0;
+        EXPECT_EQ(blank, 16 - answers) << b.navn;
+        if (want[k].pictures.empty()) {
+            EXPECT_LT(b.emblem, 0) << b.navn;
+            continue;
+        }
+        for (int j = 0; j < 3; j++) EXPECT_EQ(b.plass[j], want[k].pictures[j]) << b.navn;
+        EXPECT_EQ(b.emblem, want[k].pictures[3]) << b.navn;
+        for (int c : want[k].pictures) EXPECT_EQ(b.svar[c], -1) << b.navn << " cell " << c;
+    }
+}
+
 // ---- pixel drawing on a surface whose rows are wider than its pixels ----
 
 static const uint32_t untouched = 0xA5A5A5A5;

@@ -370,7 +370,7 @@ TEST(emnesjekk, preview_draws_each_topics_round_one_board) {
         EXPECT_EQ(at(536, 0), t == 0 ? 255u : 0xFFFFFFu);
         for (int c = 0; c < 16; c++) {
             SCOPED_TRACE(c);
-            int x0 = 256 * (c & 3), y0 = 192 * (c >> 2);
+            int x0 = cellx(c), y0 = celly(c);
             for (int x = x0 + 8; x <= x0 + 247; x++) {
                 ASSERT_EQ(at(x, y0 + 24), 255u) << x;
                 ASSERT_EQ(at(x, y0 + 187), 255u) << x;

@@ -50,7 +50,7 @@ TEST(screens, selection_shows_every_picture_and_the_caption) {
     keydown(SDLK_ESCAPE);
     EXPECT_EQ(velgdeltakere(), 0);
     for (int j = 0; j < 13; j++)
-        expectpicture(buffer, compet[j], 256 * (j & 3) + 8, 192 * (j >> 2) + 16, "picture");
+        expectpicture(buffer, compet[j], cellx(j) + 8, celly(j) + 16, "picture");
     // cells without a picture stay black
     EXPECT_EQ(px(buffer, 256 * 1 + 128, 192 * 3 + 100), 0u);
     bool caption = false;
@@ -163,7 +163,7 @@ TEST(screens, round_one_shows_title_and_sixteen_boxes) {
     EXPECT_EQ(px(buffer, 300, 0), 255u);
     EXPECT_EQ(px(buffer, 723, 14), 255u);
     for (int c = 0; c < 16; c++) {
-        int X = 256 * (c & 3), Y = 192 * (c >> 2);
+        int X = cellx(c), Y = celly(c);
         EXPECT_EQ(px(buffer, X + 8, Y + 24), 255u) << "box corner of cell " << c;
         EXPECT_EQ(px(buffer, X + 247, Y + 187), 255u) << "box corner of cell " << c;
         EXPECT_EQ(px(buffer, X + 7, Y + 24), 0u) << "left of box " << c;
@@ -227,7 +227,7 @@ TEST(screens, round_one_tiles_cover_the_box_on_screen_only) {
     srand(5);
     EXPECT_EQ(runde1(), 0);
     for (int c : {r, w}) {
-        int X = 256 * (c & 3), Y = 192 * (c >> 2);
+        int X = cellx(c), Y = celly(c);
         expectpicture(screen, tile[c == r ? 0 : 1], X + 8, Y + 16,
                       c == r ? "correct tile" : "wrong tile");
         EXPECT_EQ(px(buffer, X + 8, Y + 24), 255u) << "buffer keeps the blue box";
@@ -235,8 +235,8 @@ TEST(screens, round_one_tiles_cover_the_box_on_screen_only) {
     ASSERT_GE(updates.size(), 2u);
     // the flash updates the box, then the tile its 248 x 176
     const update &u = updates.back();
-    EXPECT_EQ(u.x, 256 * (w & 3) + 8);
-    EXPECT_EQ(u.y, 192 * (w >> 2) + 16);
+    EXPECT_EQ(u.x, cellx(w) + 8);
+    EXPECT_EQ(u.y, celly(w) + 16);
     EXPECT_EQ(u.w, 248);
     EXPECT_EQ(u.h, 176);
     ASSERT_EQ(played.size(), 2u);
@@ -288,7 +288,7 @@ TEST(screens, middle_round_shows_participants_in_picture_order) {
     expectpicture(screen, tile[2], 520, 408, "emblem");
     for (int i = 0; i < 12; i++) {
         int c = mellomconv(i);
-        EXPECT_EQ(px(buffer, 256 * (c & 3) + 8, 192 * (c >> 2) + 24), 255u) << "box of cell " << c;
+        EXPECT_EQ(px(buffer, cellx(c) + 8, celly(c) + 24), 255u) << "box of cell " << c;
     }
 }
 
@@ -314,8 +314,7 @@ TEST(screens, final_shows_participants_in_the_top_row_and_ignores_it) {
     expectpicture(screen, compet[7], 264, 24, "slot 1");
     expectpicture(screen, compet[13], 520, 24, "slot 2");
     expectpicture(screen, tile[2], 776, 24, "emblem");
-    for (int c = 4; c < 16; c++)
-        EXPECT_EQ(px(buffer, 256 * (c & 3) + 8, 192 * (c >> 2) + 24), 255u) << c;
+    for (int c = 4; c < 16; c++) EXPECT_EQ(px(buffer, cellx(c) + 8, celly(c) + 24), 255u) << c;
 }
 
 TEST(screens, final_ends_on_its_sixth_correct_answer) {
@@ -336,10 +335,9 @@ TEST(screens, final_ends_on_its_sixth_correct_answer) {
 // Every click a whole pass needs when each board's answer cells are clicked
 // in turn, whatever the deal.
 static void pushpass() {
-    for (int c = 0; c < 16; c++) clickcell(c);
-    for (int k = 0; k < 3; k++)
-        for (int i = 0; i < 12; i++) clickcell(mellomconv(i));
-    for (int c = 4; c < 16; c++) clickcell(c);
+    for (int k : {0, 1, 1, 1, 2})
+        for (int i = 0; i < brettene[k].rett + brettene[k].feil; i++)
+            clickcell(brettene[k].celle[i]);
 }
 
 // Plays a show from the selection through one pass and the next round one;

@@ -8,12 +8,12 @@
 // The dissolve visits the picture's pixels in one fixed scattered order: the
 // index steps by 6733, which shares no factor with 1024 * 768, so every pixel
 // comes up exactly once and the walk ends back at 0.
-static const int pixels = 1024 * 768;
+static const int pixels = screenw * screenh;
 static const int step = 6733;
 static const int perframe = 768;
 static const int frames = 1024;
 
-static char answer[4096]; // the answer skrivboks is drawing, NUL-ended
+static char answer[textmax + 1]; // the answer skrivboks is drawing, NUL-ended
 
 static uint32_t *pixel0(SDL_Surface *surface) {
     return (uint32_t *)surface->pixels;
@@ -23,19 +23,21 @@ static int rowlen(SDL_Surface *surface) {
     return surface->pitch / 4;
 }
 
+// A cell's click area leaves margins as wide as the frame's on both sides,
+// and starts at the frame's top row.
 int returnerfirkant(int x, int y) {
-    int t = x & 255;
-    if (t < 4 || t > 251) return 255;
-    if (y % 192 < 12) return 255;
-    return (x >> 8) + 4 * (y / 192);
+    int t = x & (cellw - 1);
+    if (t < frameleft || t > cellw - 1 - frameleft) return 255;
+    if (y % cellh < frametop) return 255;
+    return (x >> 8) + 4 * (y / cellh);
 }
 
 int returnx(int c) {
-    return (c & 3) * 256 + 4;
+    return cellx(c) + frameleft;
 }
 
 int returny(int c) {
-    return (c >> 2) * 192 + 12;
+    return celly(c) + frametop;
 }
 
 void clearscr(SDL_Surface *surface) {
@@ -82,7 +84,7 @@ void box(SDL_Surface *surface, int x1, int y1, int x2, int y2, uint32_t colour) 
 // outline is cut to the surface and so is the area handed back for updating.
 SDL_Rect ramme(SDL_Surface *surface, int c, uint32_t colour) {
     int x1 = returnx(c), y1 = returny(c);
-    int x2 = x1 + 248, y2 = y1 + 184;
+    int x2 = x1 + framew - 1, y2 = y1 + frameh - 1;
     int left = x1 > 0 ? x1 : 0, top = y1 > 0 ? y1 : 0;
     int right = x2 < surface->w ? x2 : surface->w - 1;
     int bottom = y2 < surface->h ? y2 : surface->h - 1;
@@ -109,7 +111,7 @@ void fadein(SDL_Surface *source) {
         SDL_LockSurface(screen);
         uint32_t *to = pixel0(screen);
         int torow = rowlen(screen);
-        if (fromrow == 1024 && torow == 1024) {
+        if (fromrow == screenw && torow == screenw) {
             for (int n = 0; n < perframe; n++) {
                 to[c] = from[c];
                 c += step;
@@ -145,51 +147,50 @@ void fadeout(void) {
 }
 
 void flashbox(SDL_Surface *surface, int cell) {
-    int x = (cell & 3) * 256 + 8;
-    int y = (cell >> 2) * 192 + 24;
+    int x = boxx(cell), y = boxy(cell);
     for (int i = 0; i < 3; i++) {
         SDL_LockSurface(surface);
-        box(surface, x, y, x + 239, y + 163, i & 1 ? 0xFFFFFF : 0);
+        box(surface, x, y, x + boxw - 1, y + boxh - 1, i & 1 ? white : black);
         SDL_UnlockSurface(surface);
-        SDL_UpdateRect(surface, x, y, 240, 164);
+        SDL_UpdateRect(surface, x, y, boxw, boxh);
         SDL_Delay(80);
     }
 }
 
 void skrivtittel(SDL_Surface *surface) {
     SDL_LockSurface(surface);
-    box(surface, 300, 0, 723, 14, 255);
+    box(surface, barx, 0, barx + barw - 1, barh - 1, blue);
     int w = sdl_font_width(font, "%s", curtopic);
-    sdl_font_printf(surface, font, 512 - w / 2, 0, 0xFFFFFF, 0x888888, "%s", curtopic);
+    sdl_font_printf(surface, font, barmid - w / 2, 0, white, textgrey, "%s", curtopic);
     SDL_UnlockSurface(surface);
-    SDL_UpdateRect(surface, 300, 0, 424, 15);
+    SDL_UpdateRect(surface, barx, 0, barw, barh);
 }
 
 static void skrivlinje(SDL_Surface *surface, int x, int y, const char *text) {
     int w = sdl_font_width(font, "%s", text);
-    sdl_font_printf(surface, font, x - w / 2, y, 0xFFFFFF, 0x888888, "%s", text);
+    sdl_font_printf(surface, font, x - w / 2, y, white, textgrey, "%s", text);
 }
 
 void skrivboks(SDL_Surface *surface, int cell, int index) {
     int start = stokk[index] + 1;
     int end = start;
     while (end < emnesize && emnefilen[end] != '\r' && emnefilen[end] != '\n') end++;
-    if (end - start > 4095) error("answer too long");
+    if (end - start > textmax) error("answer too long");
     memcpy(answer, emnefilen.data() + start, (size_t)(end - start));
     answer[end - start] = 0;
 
-    int x = 256 * (cell & 3) + 124;
-    int y = 192 * (cell >> 2);
+    int x = cellx(cell) + textmid;
+    int y = celly(cell);
     char *split = strrchr(answer, '\\');
     if (!split) {
-        skrivlinje(surface, x, y + 104, answer);
+        skrivlinje(surface, x, y + textrow, answer);
         return;
     }
     *split = 0;
-    skrivlinje(surface, x, y + 84, answer);
+    skrivlinje(surface, x, y + upperrow, answer);
     int w = sdl_font_width(font, "-");
-    sdl_font_printf(surface, font, x - w / 2, y + 104, 0xFFFFFF, 0x888888, "-");
-    skrivlinje(surface, x, y + 124, split + 1);
+    sdl_font_printf(surface, font, x - w / 2, y + textrow, white, textgrey, "-");
+    skrivlinje(surface, x, y + lowerrow, split + 1);
 }
 
 void printting(int offset) {

@@ -16,17 +16,12 @@ int emner;
 std::vector<int> emneptr;
 std::vector<int> emnetaken;
 int emneleft;
-char curtopic[4096];
+char curtopic[textmax + 1];
 std::vector<int> rett;
 int rettn;
 std::vector<int> feil;
 int feiln;
 int stokk[16];
-
-// Round one deals 11 correct answers and the final 6 wrong ones, and any
-// topic can come up for any board, so every topic must hold at least these.
-static const int leastright = 11;
-static const int leastwrong = 6;
 
 // The longest title the refusal message quotes before cutting it short, so
 // that the message stays well inside error()'s buffer.
@@ -36,7 +31,7 @@ static int byteat(int pos) {
     return (unsigned char)emnefilen[pos];
 }
 
-static int lineend(int c) {
+int lineend(int c) {
     return c == '\r' || c == '\n';
 }
 

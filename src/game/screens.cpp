@@ -7,7 +7,7 @@
 int valgt[16];
 
 // The colour of a selection frame in each state: erased, white, grey.
-static const uint32_t rammefarge[3] = {0, 0xFFFFFF, 0xCFCFCF};
+static const uint32_t rammefarge[3] = {black, white, framegrey};
 
 int velgdeltakere(void) {
     memset(valgt, 0, sizeof valgt);
@@ -18,10 +18,9 @@ int velgdeltakere(void) {
     SDL_LockSurface(buffer);
     clearscr(buffer);
     SDL_UnlockSurface(buffer);
-    for (int j = 0; j < competn; j++)
-        putsurface(buffer, compet[j], 256 * (j & 3) + 8, 192 * (j >> 2) + 16);
+    for (int j = 0; j < competn; j++) putsurface(buffer, compet[j], tilex(j), tiley(j));
     SDL_LockSurface(buffer);
-    sdl_font_printf(buffer, font, 0, 0, 0xFFFFFF, 8947848, "Velg tre deltakere:");
+    sdl_font_printf(buffer, font, 0, 0, white, textgrey, "Velg tre deltakere:");
     SDL_UnlockSurface(buffer);
     SDL_UpdateRect(screen, 0, 0, 0, 0);
     fadein(buffer);
@@ -45,47 +44,69 @@ int velgdeltakere(void) {
     return 1;
 }
 
-// What tells one kind of board from another.
-struct brett {
-    int rett;      // correct answers dealt; the board ends when all are found
-    int feil;      // wrong answers dealt
-    int celle[16]; // the cell that shows answer i
-    int svar[16];  // the answer shown in cell c, or -1 for a cell without one
-    int plass[3];  // cells of the participant slots, in slot order
-    int emblem;    // cell of the emblem, or -1 for a board without pictures
-};
-
-// The picture of a slot sits at the corner of its cell's answer box.
-static void putpicture(SDL_Surface *picture, int c) {
-    putsurface(buffer, picture, 256 * (c & 3) + 8, 192 * (c >> 2) + 24);
+// The boards' records are built here once, at compile time, from the rules
+// of each board, so that a cell table can never disagree with its mapping.
+static constexpr brett runde1brett() {
+    brett b = {"round one", 11, 5, {}, {}, {-1, -1, -1}, -1};
+    for (int i = 0; i < 16; i++) b.celle[i] = b.svar[i] = i;
+    return b;
 }
 
-static int spill(const brett &b) {
-    SDL_LockSurface(buffer);
-    clearscr(buffer);
-    SDL_UnlockSurface(buffer);
-    if (!loademne()) return 0;
-    plukk(b.rett, b.feil);
-    skrivtittel(buffer);
-
-    int answers = b.rett + b.feil;
-    char vist[16] = {0}; // answers uncovered so far
-    SDL_LockSurface(buffer);
-    for (int i = 0; i < answers; i++) {
-        int c = b.celle[i];
-        int bx = 256 * (c & 3), by = 192 * (c >> 2);
-        box(buffer, bx + 8, by + 24, bx + 247, by + 187, 255);
-        skrivboks(buffer, c, i);
+static constexpr brett mellombrett() {
+    brett b = {"middle round", 8, 4, {}, {}, {5, 6, 9}, 10};
+    for (int c = 0; c < 16; c++) b.svar[c] = -1;
+    for (int i = 0; i < 12; i++) {
+        b.celle[i] = mellomconv(i);
+        b.svar[mellomconv(i)] = backconv(mellomconv(i));
     }
-    SDL_UnlockSurface(buffer);
+    return b;
+}
+
+static constexpr brett finalebrett() {
+    brett b = {"final", 6, 6, {}, {}, {0, 1, 2}, 3};
+    for (int c = 0; c < 4; c++) b.svar[c] = -1;
+    for (int i = 0; i < 12; i++) {
+        b.celle[i] = i + 4;
+        b.svar[i + 4] = i;
+    }
+    return b;
+}
+
+const brett brettene[3] = {runde1brett(), mellombrett(), finalebrett()};
+
+void tegnbrett(SDL_Surface *surface, const brett &b) {
+    SDL_LockSurface(surface);
+    clearscr(surface);
+    SDL_UnlockSurface(surface);
+    skrivtittel(surface);
+    SDL_LockSurface(surface);
+    for (int i = 0; i < b.rett + b.feil; i++) {
+        int c = b.celle[i];
+        box(surface, boxx(c), boxy(c), boxx(c) + boxw - 1, boxy(c) + boxh - 1, blue);
+        skrivboks(surface, c, i);
+    }
+    SDL_UnlockSurface(surface);
+    // The pictures of a slot sit at the corner of its cell's answer box.
     if (b.emblem >= 0) {
         int j = 0;
         for (int k = 0; k < competn && j < 3; k++)
-            if (valgt[k]) putpicture(compet[k], b.plass[j++]);
-        putpicture(tile[2], b.emblem);
+            if (valgt[k]) {
+                int c = b.plass[j++];
+                putsurface(surface, compet[k], boxx(c), boxy(c));
+            }
+        putsurface(surface, tile[2], boxx(b.emblem), boxy(b.emblem));
     }
+}
+
+// Composing the board is left until a topic is drawn: when none is left the
+// board ends before anything is shown, and the buffer is never shown again.
+static int spill(const brett &b) {
+    if (!loademne()) return 0;
+    plukk(b.rett, b.feil);
+    tegnbrett(buffer, b);
     fadein(buffer);
 
+    char vist[16] = {0}; // answers uncovered so far
     int x = 0, y = 0, found = 0;
     while (found < b.rett) {
         int c = klikk(&x, &y);
@@ -94,16 +115,15 @@ static int spill(const brett &b) {
         int i = b.svar[c];
         if (i < 0 || vist[i]) continue;
         flashbox(screen, c);
-        int tx = 256 * (c & 3) + 8, ty = 192 * (c >> 2) + 16;
         if (emnefilen[stokk[i]] == '!') {
-            putsurface(screen, tile[0], tx, ty);
+            putsurface(screen, tile[0], tilex(c), tiley(c));
             found++;
             playsound(lyd[2]);
         } else {
-            putsurface(screen, tile[1], tx, ty);
+            putsurface(screen, tile[1], tilex(c), tiley(c));
             playsound(lyd[3]);
         }
-        SDL_UpdateRect(screen, tx, ty, 248, 176);
+        SDL_UpdateRect(screen, tilex(c), tiley(c), tilew, tileh);
         vist[i] = 1;
     }
     freeemne();
@@ -112,34 +132,13 @@ static int spill(const brett &b) {
 }
 
 int runde1(void) {
-    brett b = {11, 5, {}, {}, {}, -1};
-    for (int i = 0; i < 16; i++) b.celle[i] = b.svar[i] = i;
-    return spill(b);
-}
-
-int mellomconv(int i) {
-    if (i > 6) return i + 4;
-    if (i > 4) return i + 2;
-    return i;
-}
-
-int backconv(int c) {
-    if (c > 10) return c - 4;
-    if (c > 6) return c - 2;
-    return c;
+    return spill(brettene[0]);
 }
 
 int mellomrunde(void) {
-    brett b = {8, 4, {}, {}, {5, 6, 9}, 10};
-    for (int c = 0; c < 16; c++) b.svar[c] = backconv(c);
-    for (int c : {5, 6, 9, 10}) b.svar[c] = -1;
-    for (int i = 0; i < 12; i++) b.celle[i] = mellomconv(i);
-    return spill(b);
+    return spill(brettene[1]);
 }
 
 int finale(void) {
-    brett b = {6, 6, {}, {}, {0, 1, 2}, 3};
-    for (int c = 0; c < 16; c++) b.svar[c] = c < 4 ? -1 : c - 4;
-    for (int i = 0; i < 12; i++) b.celle[i] = i + 4;
-    return spill(b);
+    return spill(brettene[2]);
 }

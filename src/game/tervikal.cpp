@@ -88,9 +88,9 @@ void runtimehints(void) {
 
 void initsdl(int argc) {
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) die();
-    screen = SDL_SetVideoMode(1024, 768, 32, argc >= 2 ? SDL_FULLSCREEN : 0);
+    screen = SDL_SetVideoMode(screenw, screenh, 32, argc >= 2 ? SDL_FULLSCREEN : 0);
     if (!screen) die();
-    SDL_Surface *tmp = SDL_CreateRGBSurface(0, 1024, 768, 32, 0, 0, 0, 0);
+    SDL_Surface *tmp = SDL_CreateRGBSurface(0, screenw, screenh, 32, 0, 0, 0, 0);
     if (!tmp) die();
     buffer = SDL_DisplayFormat(tmp);
     SDL_FreeSurface(tmp);

@@ -1,16 +1,13 @@
 // tervikal.h: the answer board's shared vocabulary.
 //
-// The board is a 1024 x 768 picture of 4 x 4 cells of 256 x 192 pixels,
-// numbered 0 to 15 row by row; cell c has its origin at
-// (X, Y) = (256 * (c & 3), 192 * (c >> 2)). Within a cell the answer box is
-// 240 x 164 at (X + 8, Y + 24), a tile or a selection picture goes at
-// (X + 8, Y + 16) with a 248 x 176 update, and the selection frame runs from
-// (X + 4, Y + 12) to (X + 252, Y + 196).
+// The board is a picture of 4 x 4 cells, numbered 0 to 15 row by row; cell c
+// lies in column c & 3 and row c >> 2. Its sizes, the places within a cell,
+// the colours, the limits of the topic material and the three boards'
+// layouts are the rules of the show below, and every module, tool, test and
+// benchmark uses them by name.
 //
 // Every screen composes its picture on buffer, dissolves it onto screen with
-// fadein, plays on screen, and ends with fadeout. Pixel values are raw 32-bit
-// words: 0 black, 0xFFFFFF white, 255 the boxes' blue, 0xCFCFCF the grey of
-// a frame, 0x888888 the grey of the text's edges.
+// fadein, plays on screen, and ends with fadeout.
 //
 // Topics and answers are byte offsets into the topic text emnefilen: the
 // offset of a line's marker, '%' a topic, '!' a correct and '?' a wrong
@@ -28,6 +25,78 @@
 #include <vector>
 
 #include "../font/sdlfont.h"
+
+// ---- the rules of the show: every module, tool and benchmark names these ----
+
+// The picture, and the grid of 4 x 4 cells it is laid out on.
+constexpr int screenw = 1024, screenh = 768;
+constexpr int cellw = 256, cellh = 192;
+
+// Within a cell: the answer box, the tile that uncovers it with the area
+// updated for the tile (the whole box and the 8 rows above it), and the
+// selection frame, an outline round the click area.
+constexpr int boxleft = 8, boxtop = 24, boxw = 240, boxh = 164;
+constexpr int tiletop = 16, tilew = 248, tileh = 176;
+constexpr int frameleft = 4, frametop = 12, framew = 249, frameh = 185;
+
+// An answer's lines are centred on this column of their cell, 4 pixels left
+// of the box's middle, in these rows: one line, or upper, dash and lower.
+constexpr int textmid = 124;
+constexpr int textrow = 104, upperrow = 84, lowerrow = 124;
+
+// The title bar: columns 300 to 723 of rows 0 to 14, the title centred on
+// its middle column, 512.
+constexpr int barx = 300, barw = 424, barh = 15;
+constexpr int barmid = barx + barw / 2;
+
+// Pixel values, written raw into the 32-bit surfaces.
+constexpr uint32_t black = 0;
+constexpr uint32_t white = 0xFFFFFF;
+constexpr uint32_t blue = 255;           // the answer boxes and the title bar
+constexpr uint32_t framegrey = 0xCFCFCF; // a selection frame in its second state
+constexpr uint32_t textgrey = 0x888888;  // the font's secondary pixels in every text
+
+// Every topic can come up for every board: round one deals 11 correct answers
+// and the final 6 wrong ones, so every topic holds at least these.
+constexpr int leastright = 11, leastwrong = 6;
+
+// The longest title or answer text, in characters; one more is refused.
+constexpr int textmax = 4095;
+
+// The origin of cell c; the corner of its answer box, where the boards'
+// participants and emblem go too; and the corner of a tile that uncovers the
+// box, or of a picture on the selection screen.
+constexpr int cellx(int c) {
+    return cellw * (c & 3);
+}
+constexpr int celly(int c) {
+    return cellh * (c >> 2);
+}
+constexpr int boxx(int c) {
+    return cellx(c) + boxleft;
+}
+constexpr int boxy(int c) {
+    return celly(c) + boxtop;
+}
+constexpr int tilex(int c) {
+    return cellx(c) + boxleft;
+}
+constexpr int tiley(int c) {
+    return celly(c) + tiletop;
+}
+
+// What tells one kind of board from another. The three boards are one
+// procedure over these records; the checker, the tests and the benchmarks
+// read the same records.
+struct brett {
+    const char *navn; // the board's name in messages: "round one", "middle round", "final"
+    int rett;         // correct answers dealt; the board ends when all are found
+    int feil;         // wrong answers dealt
+    int celle[16];    // the cell that shows answer i, for the rett + feil answers
+    int svar[16];     // the answer shown in cell c, or -1 for a cell without one
+    int plass[3];     // cells of the participant slots, in slot order; -1 without
+    int emblem;       // cell of the emblem, or -1 for a board without pictures
+};
 
 // ---- start-up and sequence: tervikal.cpp ----
 
@@ -111,6 +180,9 @@ int fontcode(int byte);
 // Returns the font code that a topic-file byte is held as: 1 to 127 keep
 // their value, the eleven national letters get their codes, and any other
 // byte of 128 or more gives -1 (the file is refused). NUL gives 0.
+
+int lineend(int byte);
+// Returns 1 for CR and LF, the bytes that end a line's content, else 0.
 
 int getnextline(int *pos);
 // Moves *pos to the start of the next non-blank line of emnefilen, or to
@@ -222,11 +294,29 @@ int runde1(void);
 // when all correct answers are uncovered, 0 when no topic is left, on Escape
 // or on a quit request.
 
-int mellomconv(int i);
-// Returns the cell that shows answer i of a middle round.
+constexpr int mellomconv(int i) {
+    return i > 6 ? i + 4 : i > 4 ? i + 2 : i;
+}
+// Returns the cell that shows answer i of a middle round: the four central
+// cells are passed over.
 
-int backconv(int c);
+constexpr int backconv(int c) {
+    return c > 10 ? c - 4 : c > 6 ? c - 2 : c;
+}
 // Returns the answer shown in cell c of a middle round (answer cells only).
+
+extern const brett brettene[3];
+// The three boards: 0 round one (11 correct and 5 wrong answers in all
+// sixteen cells), 1 a middle round (8 and 4 round the participants in cells
+// 5, 6 and 9 and the emblem in cell 10), 2 the final (6 and 6 in cells 4 to
+// 15 under the participants in cells 0 to 2 and the emblem in cell 3).
+
+void tegnbrett(SDL_Surface *surface, const brett &b);
+// Composes board b for the current topic and deal on surface: clears it,
+// draws the title bar, the blue answer boxes with their texts, and the
+// participants' pictures and the emblem where b has them. Locks and unlocks
+// the surface itself; updates only the title bar (skrivtittel). Ends the
+// process through error on an answer over textmax characters.
 
 int mellomrunde(void);
 // A middle round: 8 correct and 4 wrong answers around the participants and

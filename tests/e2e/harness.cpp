@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 
 xvfb xs;
 const char *const cuenames[4] = {"click1.wav", "click2.wav", "right.wav", "wrong.wav"};
-const uint32_t framecolour[3] = {0, 0xFFFFFF, 0xCFCFCF};
+const uint32_t framecolour[3] = {black, white, framegrey};
 
 static std::vector<pid_t> games;         // every game this process started, killed at exit
 static std::vector<std::string> folders; // every temporary folder made, removed at exit
@@ -568,7 +568,7 @@ std::string expecttext(const shot &s, const sdl_font *font, const std::string &t
     for (int j = 0; j < h; j++)
         for (int i = 0; i < w; i++)
             ((uint32_t *)((char *)want->pixels + j * want->pitch))[i] = background;
-    sdl_font_printf(want, font, x - x1, 0, 0xFFFFFF, 0x888888, "%s", text.c_str());
+    sdl_font_printf(want, font, x - x1, 0, white, textgrey, "%s", text.c_str());
     std::string bad;
     for (int j = 0; j < h && bad.empty(); j++)
         for (int i = 0; i < w && bad.empty(); i++)
@@ -580,7 +580,7 @@ std::string expecttext(const shot &s, const sdl_font *font, const std::string &t
 }
 
 std::string expectframe(const shot &s, int cell, int state) {
-    int x1 = 256 * (cell & 3) + 4, y1 = 192 * (cell >> 2) + 12;
+    int x1 = cellx(cell) + 4, y1 = celly(cell) + 12;
     int x2 = x1 + 248, y2 = std::min(y1 + 184, s.h - 1);
     uint32_t c = framecolour[state];
     std::string what = "frame of cell " + std::to_string(cell) + ": ";
@@ -605,7 +605,7 @@ void waitselection(game &g, const show &m) {
         std::string bad =
             expecttext(s, m.font, caption, 0, 0, 0, w + 8, std::min(m.font->height, 16) - 1, 0);
         for (int j = 0; j < 16 && bad.empty(); j++) {
-            int x = 256 * (j & 3) + 8, y = 192 * (j >> 2) + 16;
+            int x = cellx(j) + 8, y = celly(j) + 16;
             std::string what = "competitor picture " + std::to_string(j);
             if (j < (int)m.pictures.size())
                 bad = expectpicture(s, m.pictures[j], x, y, what.c_str());
@@ -618,7 +618,7 @@ void waitselection(game &g, const show &m) {
 
 void mark(game &g, int cell, int state, bool last) {
     std::string what = "selection screen, click on picture " + std::to_string(cell);
-    click(g, 256 * (cell & 3) + 128, 192 * (cell >> 2) + 100);
+    click(g, cellx(cell) + 128, celly(cell) + 100);
     if (!last) waitscreen(g, what, [&](const shot &s) { return expectframe(s, cell, state); });
     if (state) waitcue(g, state == 1 ? cueclick1 : cueclick2, what);
 }
@@ -671,21 +671,7 @@ show loadshow(const std::string &dir, const std::vector<int> &chosen) {
     return m;
 }
 
-struct layout {
-    const char *name;
-    int correct, wrong; // answers dealt
-    int cells[16];      // cell of answer i
-    int slots[3];       // cells of the participants' pictures
-    int emblem;         // cell of the emblem, -1 for none
-};
-
-static const layout layouts[3] = {
-    {"round one", 11, 5, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, {-1, -1, -1}, -1},
-    {"middle round", 8, 4, {0, 1, 2, 3, 4, 7, 8, 11, 12, 13, 14, 15}, {5, 6, 9}, 10},
-    {"final", 6, 6, {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, {0, 1, 2}, 3},
-};
-
-static std::string expectboard(const shot &s, show &m, const layout &l, deal &d) {
+static std::string expectboard(const shot &s, show &m, const brett &l, deal &d) {
     std::string bad;
     // The title bar, blue from column 300 to 723 in rows 0 to 14.
     for (int x : {300, 723})
@@ -694,11 +680,11 @@ static std::string expectboard(const shot &s, show &m, const layout &l, deal &d)
     for (int p : {299, 724})
         if (!(bad = expectpixel(s, p, 0, 0)).empty()) return "beside the title bar: " + bad;
     if (!(bad = expectpixel(s, 512, 15, 0)).empty()) return "below the title bar: " + bad;
-    int dealt = l.correct + l.wrong;
+    int dealt = l.rett + l.feil;
     int fh = m.font->height;
     // The boxes, blue where their text does not reach.
     for (int i = 0; i < dealt; i++) {
-        int c = l.cells[i], x = 256 * (c & 3), y = 192 * (c >> 2);
+        int c = l.celle[i], x = cellx(c), y = celly(c);
         for (int px : {x + 8, x + 128, x + 247})
             for (int py = y + 24; py <= y + 187; py += 9)
                 if ((py < y + 104 || py >= y + 104 + fh) &&
@@ -710,17 +696,16 @@ static std::string expectboard(const shot &s, show &m, const layout &l, deal &d)
             return "beside the box of cell " + std::to_string(c) + ": " + bad;
     }
     for (int j = 0; j < 3; j++) {
-        if (l.slots[j] < 0) continue;
-        int c = l.slots[j];
+        if (l.plass[j] < 0) continue;
+        int c = l.plass[j];
         std::string what =
             "participant " + std::to_string(m.chosen[j]) + " in cell " + std::to_string(c);
-        bad = expectpicture(s, m.pictures[m.chosen[j]], 256 * (c & 3) + 8, 192 * (c >> 2) + 24,
-                            what.c_str());
+        bad = expectpicture(s, m.pictures[m.chosen[j]], cellx(c) + 8, celly(c) + 24, what.c_str());
         if (!bad.empty()) return bad;
     }
     if (l.emblem >= 0) {
         int c = l.emblem;
-        bad = expectpicture(s, m.tile[2], 256 * (c & 3) + 8, 192 * (c >> 2) + 24, "emblem");
+        bad = expectpicture(s, m.tile[2], cellx(c) + 8, celly(c) + 24, "emblem");
         if (!bad.empty()) return bad;
     }
     // The title names a topic not played before; the boxes hold its answers.
@@ -740,7 +725,7 @@ static std::string expectboard(const shot &s, show &m, const layout &l, deal &d)
     int correct = 0, wrong = 0;
     std::vector<bool> used(m.answers[d.topic].size());
     for (int i = 0; i < dealt; i++) {
-        int c = l.cells[i], x = 256 * (c & 3), y = 192 * (c >> 2);
+        int c = l.celle[i], x = cellx(c), y = celly(c);
         std::string first;
         d.line[c] = "";
         for (size_t a = 0; a < used.size() && d.line[c].empty(); a++) {
@@ -761,7 +746,7 @@ static std::string expectboard(const shot &s, show &m, const layout &l, deal &d)
             return "box of cell " + std::to_string(c) + " shows no answer of \"" +
                    m.titles[d.topic] + "\" (" + first + ")";
     }
-    if (correct != l.correct || wrong != l.wrong)
+    if (correct != l.rett || wrong != l.feil)
         return "the boxes hold " + std::to_string(correct) + " correct and " +
                std::to_string(wrong) + " wrong answers";
     return "";
@@ -793,34 +778,34 @@ static bool fading(const shot &s, const image &picture, int x, int y) {
 }
 
 deal waitboard(game &g, show &m, board b) {
-    const layout &l = layouts[b];
+    const brett &l = brettene[b];
     deal d{};
     // Long enough for the dissolves out of the last screen and into this one
     // on a slow runtime.
     waitscreen(
-        g, l.name + std::string(" board"), [&](const shot &s) { return expectboard(s, m, l, d); },
+        g, l.navn + std::string(" board"), [&](const shot &s) { return expectboard(s, m, l, d); },
         60);
     m.shown[d.topic] = true;
     return d;
 }
 
 int playboard(game &g, show &m, board b) {
-    const layout &l = layouts[b];
+    const brett &l = brettene[b];
     deal d = waitboard(g, m, b);
     int clicks = 0, correct = 0;
-    std::string where = std::string(l.name) + " \"" + m.titles[d.topic] + "\"";
+    std::string where = std::string(l.navn) + " \"" + m.titles[d.topic] + "\"";
     // A click on the emblem uncovers nothing and sounds nothing.
     if (l.emblem >= 0) {
-        click(g, 256 * (l.emblem & 3) + 128, 192 * (l.emblem >> 2) + 100);
+        click(g, cellx(l.emblem) + 128, celly(l.emblem) + 100);
         clicks++;
     }
-    for (int i = 0; i < l.correct + l.wrong && correct < l.correct; i++) {
-        int c = l.cells[i], x = 256 * (c & 3), y = 192 * (c >> 2);
+    for (int i = 0; i < l.rett + l.feil && correct < l.rett; i++) {
+        int c = l.celle[i], x = cellx(c), y = celly(c);
         bool right = d.line[c][0] == '!';
         click(g, x + 128, y + 100);
         clicks++;
         if (right) correct++;
-        bool last = correct == l.correct;
+        bool last = correct == l.rett;
         const image &want = m.tile[right ? 0 : 1], &other = m.tile[right ? 1 : 0];
         std::string what = where + ", cell " + std::to_string(c) + " (" + d.line[c] + ")";
         waitscreen(g, what, [&](const shot &s) {

@@ -7,8 +7,8 @@
 #ifndef TESTS_E2E_HARNESS_H
 #define TESTS_E2E_HARNESS_H
 
-#include <sdlfont.h>
 #include <sys/types.h>
+#include <tervikal.h>
 
 #include <cstdint>
 #include <functional>

@@ -34,8 +34,7 @@ static long quickboard(game &g, show &m, board b) {
     deal d = waitboard(g, m, b);
     long kb = residentkb(g);
     for (int c = 0; c < 16; c++)
-        if (!d.line[c].empty() && d.line[c][0] == '!')
-            click(g, 256 * (c & 3) + 128, 192 * (c >> 2) + 100);
+        if (!d.line[c].empty() && d.line[c][0] == '!') click(g, cellx(c) + 128, celly(c) + 100);
     return kb;
 }
 

@@ -17,24 +17,6 @@ static SDL_Surface *picture; // the board's 1024 x 768 picture
 static int home = -1;        // the folder the run started in, where libFuzzer writes
 static char work[4096];      // this process's own folder for emner.txt and error.txt
 
-// The three boards: answers dealt.
-struct kind {
-    int rett, feil;
-};
-static const kind boards[3] = {{11, 5}, {8, 4}, {6, 6}};
-
-// The cell that shows answer i on board b.
-static int cellof(int b, int i) {
-    switch (b) {
-    case 0:
-        return i;
-    case 1:
-        return mellomconv(i);
-    default:
-        return i + 4;
-    }
-}
-
 static void cleanup() {
     std::string dir = work;
     unlink((dir + "/emner.txt").c_str());
@@ -47,7 +29,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     // skrivtittel updates its bar, and SDL 1.2 crashes in SDL_UpdateRect
     // unless video is up; no display mode is needed.
     if (SDL_Init(SDL_INIT_VIDEO) < 0) abort();
-    picture = SDL_CreateRGBSurface(0, 1024, 768, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    picture = SDL_CreateRGBSurface(0, screenw, screenh, 32, 0xFF0000, 0xFF00, 0xFF, 0);
     font = sdl_font_load(TERVIKAL_FONT);
     if (!picture || !font) abort();
     const char *base = getenv("TMPDIR");
@@ -67,7 +49,7 @@ static void fault(const char *what) {
 
 // The deal must hold the counts asked for, each line of the current topic
 // at most once.
-static void checkdeal(const kind &b, int head) {
+static void checkdeal(const brett &b, int head) {
     int right = 0, wrong = 0;
     for (int i = 0; i < b.rett + b.feil; i++) {
         int p = stokk[i];
@@ -75,7 +57,7 @@ static void checkdeal(const kind &b, int head) {
         for (int j = 0; j < i; j++)
             if (stokk[j] == p) fault("a line dealt twice");
         for (int q = head + 1; q < p; q++)
-            if (emnefilen[q] == '%' && (emnefilen[q - 1] == '\r' || emnefilen[q - 1] == '\n'))
+            if (emnefilen[q] == '%' && lineend(emnefilen[q - 1]))
                 fault("a dealt line of another topic");
         if (emnefilen[p] == '!')
             right++;
@@ -94,7 +76,7 @@ static void play() {
     if (emneleft != emner) fault("the pool does not hold every topic");
     for (int t = 0; t < emner; t++) {
         for (int k = 0; k < 3; k++) {
-            const kind &b = boards[k];
+            const brett &b = brettene[k];
             // Put topic t alone in the pool, so that the draw takes it.
             emnetaken[0] = t;
             emneleft = 1;
@@ -105,7 +87,7 @@ static void play() {
             checkdeal(b, emneptr[t]);
             skrivtittel(picture);
             SDL_LockSurface(picture);
-            for (int i = 0; i < b.rett + b.feil; i++) skrivboks(picture, cellof(k, i), i);
+            for (int i = 0; i < b.rett + b.feil; i++) skrivboks(picture, b.celle[i], i);
             SDL_UnlockSurface(picture);
             freeemne();
         }

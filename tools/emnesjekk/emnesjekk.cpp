@@ -35,7 +35,7 @@ struct emne {
     int header;             // offset of the '%' line
     std::vector<int> rettv; // its '!' lines, in file order
     std::vector<int> feilv; // its '?' lines, in file order
-    bool toolong;           // the title or an answer is over 4095 characters
+    bool toolong;           // the title or an answer is over textmax characters
 };
 
 static const char *filnavn = "emner.txt"; // the topic file as named on the command line
@@ -226,27 +226,33 @@ static int width(const std::string &text) {
     return sdl_font_width(font, "%s", text.c_str());
 }
 
-// An answer's text is centred 4 pixels left of the box's middle, so it
-// leaves the box on the left from 234 pixels on, before it reaches 240.
+// An answer's line is drawn from textmid - w / 2, left of the box's middle,
+// so it leaves the box on the left once its half is wider than the room
+// between the box's left edge and textmid, before it is as wide as the box.
+static const int leftroom = textmid - boxleft;
+static const int fitleft = 2 * leftroom + 1;
+static const int offmiddle = boxleft + boxw / 2 - textmid;
+
 static void checkwidth(int offset, const std::string &text, const char *what) {
     int w = width(text);
-    if (w > 240) {
-        add(offset, kerror, format("%s is %d pixels wide; the answer box holds 240", what, w));
-    } else if (w > 233) {
+    if (w > boxw) {
+        add(offset, kerror, format("%s is %d pixels wide; the answer box holds %d", what, w, boxw));
+    } else if (w > fitleft) {
         add(offset, kwarning,
             format("%s is %d pixels wide and runs %s past the answer box's left edge (it "
-                   "is centred 4 pixels left of the middle; 233 fit)",
-                   what, w, plural(w / 2 - 116, "pixel", "pixels").c_str()));
+                   "is centred %d pixels left of the middle; %d fit)",
+                   what, w, plural(w / 2 - leftroom, "pixel", "pixels").c_str(), offmiddle,
+                   fitleft));
     }
 }
 
 static void checkanswer(int offset, emne *t, std::map<std::string, int> *seen) {
     int n = contentlength(offset);
-    if (n > 4095) {
+    if (n > textmax) {
         add(offset + 1, kerror,
             format("answer is %d characters long; the game stops with \"answer too long\" "
-                   "above 4095",
-                   n));
+                   "above %d",
+                   n, textmax));
         t->toolong = true;
         return;
     }
@@ -274,17 +280,17 @@ static void checkanswer(int offset, emne *t, std::map<std::string, int> *seen) {
 
 static void checktitle(int offset, emne *t) {
     int n = contentlength(offset);
-    if (n > 4095) {
+    if (n > textmax) {
         add(offset + 1, kerror,
             format("title is %d characters long; the game stops with \"topic name too "
-                   "large\" above 4095",
-                   n));
+                   "large\" above %d",
+                   n, textmax));
         t->toolong = true;
         return;
     }
     int w = width(shown(offset));
-    if (w > 424)
-        add(offset + 1, kerror, format("title is %d pixels wide; the title bar holds 424", w));
+    if (w > barw)
+        add(offset + 1, kerror, format("title is %d pixels wide; the title bar holds %d", w, barw));
 }
 
 // Walks the lines as the game does and checks each topic.
@@ -308,11 +314,11 @@ static void checktopics(void) {
         getnextline(&pos);
     }
     for (const emne &t : emnene)
-        if (t.rettv.size() < 11 || t.feilv.size() < 6)
+        if ((int)t.rettv.size() < leastright || (int)t.feilv.size() < leastwrong)
             add(t.header, kerror,
                 format("topic has %d correct and %d wrong answers; every topic needs at least "
-                       "11 correct and 6 wrong",
-                       (int)t.rettv.size(), (int)t.feilv.size()));
+                       "%d correct and %d wrong",
+                       (int)t.rettv.size(), (int)t.feilv.size(), leastright, leastwrong));
 }
 
 static bool readtopics(const char *path) {
@@ -376,12 +382,13 @@ static bool makedir(const std::string &dir) {
     return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Round one as the audience sees it: the game's own deal of 11 correct and
-// 5 wrong answers, from a fixed seed per topic so that a preview drawn twice
-// is the same picture.
+// Round one as the audience sees it: the game's own deal and composing of
+// the board, from a fixed seed per topic so that a preview drawn twice is
+// the same picture.
 static bool drawboard(SDL_Surface *s, int t, const char *path) {
     const emne &e = emnene[t];
-    int n = std::min(contentlength(e.header), 4095);
+    const brett &b = brettene[0];
+    int n = std::min(contentlength(e.header), textmax);
     memcpy(curtopic, &emnefilen[e.header + 1], n);
     curtopic[n] = 0;
     rett = e.rettv;
@@ -389,16 +396,8 @@ static bool drawboard(SDL_Surface *s, int t, const char *path) {
     feil = e.feilv;
     feiln = (int)feil.size();
     srand(t + 1);
-    plukk(11, 5);
-    clearscr(s);
-    skrivtittel(s);
-    SDL_LockSurface(s);
-    for (int c = 0; c < 16; c++) {
-        int x = 256 * (c & 3), y = 192 * (c >> 2);
-        box(s, x + 8, y + 24, x + 247, y + 187, 255);
-        skrivboks(s, c, c);
-    }
-    SDL_UnlockSurface(s);
+    plukk(b.rett, b.feil);
+    tegnbrett(s, b);
     return SDL_SaveBMP(s, path) == 0;
 }
 
@@ -412,7 +411,7 @@ static int preview(const char *dir) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     SDL_Surface *s = nullptr;
     if (SDL_Init(SDL_INIT_VIDEO) == 0)
-        s = SDL_CreateRGBSurface(SDL_SWSURFACE, 1024, 768, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+        s = SDL_CreateRGBSurface(SDL_SWSURFACE, screenw, screenh, 32, 0xFF0000, 0xFF00, 0xFF, 0);
     if (!s) {
         fprintf(stderr, "emnesjekk: cannot draw the previews: %s\n", SDL_GetError());
         return -1;
@@ -420,8 +419,11 @@ static int preview(const char *dir) {
     int digits = std::max(3, (int)std::to_string(emnene.size()).size()), drawn = 0;
     for (int t = 0; t < (int)emnene.size(); t++) {
         const emne &e = emnene[t];
-        if (e.rettv.size() < 11 || e.feilv.size() < 5) {
-            add(e.header, knote, "no preview: round one deals 11 correct and 5 wrong answers");
+        const brett &b = brettene[0];
+        if ((int)e.rettv.size() < b.rett || (int)e.feilv.size() < b.feil) {
+            add(e.header, knote,
+                format("no preview: %s deals %d correct and %d wrong answers", b.navn, b.rett,
+                       b.feil));
             continue;
         }
         if (e.toolong) {
