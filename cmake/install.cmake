@@ -23,7 +23,9 @@ foreach(tool emnesjekk mkfont)
     endif()
   endif()
 endforeach()
-install(PROGRAMS tools/tervikal-show DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The launcher carries the project's version, filled in here.
+configure_file(tools/tervikal-show ${CMAKE_CURRENT_BINARY_DIR}/tervikal-show @ONLY)
+install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/tervikal-show DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Only the material a show reads, and its README: never an error.txt left
 # behind by a run in data/. The globs are checked again at every build, so a

@@ -360,12 +360,14 @@ TEST(data, mkfont_refuses_what_it_cannot_make_and_keeps_the_old_sheet) {
         {"an absurd size", dejavu, "100000"},
         {"a size that is no number", dejavu, "12px"},
     };
+    // After --, a negative size reaches the size check instead of reading as
+    // an option.
     for (const refusal &c : cases) {
         std::string dir = tempdir();
         writefile(dir + "/font.bmp", "the old sheet");
         std::string err = fonts + "/stderr.txt";
         int status =
-            run(mkfont + " '" + c.font + "' '" + c.size + "' " + dir + "/font.bmp 2>" + err);
+            run(mkfont + " -- '" + c.font + "' '" + c.size + "' " + dir + "/font.bmp 2>" + err);
         std::string message = readfile(err);
         EXPECT_EQ(status, 1) << c.what;
         EXPECT_EQ(message.rfind("mkfont: ", 0), 0u) << c.what << ": " << message;

@@ -28,13 +28,14 @@ const char *required[] = {"TER10000.bmp", "TER20000.bmp", "TER30000.bmp", "font.
 const char *oddname = "-n show $(touch pwned) 'q'; x";
 
 struct ran {
-    int status; // exit status, -1 when killed or out of time
-    std::string out;
+    int status;      // exit status, -1 when killed or out of time
+    std::string out; // stdout, and stderr too unless started apart
+    std::string err; // stderr, when started apart
 };
 
 struct child {
     pid_t pid;
-    std::string outpath;
+    std::string outpath, errpath; // errpath empty: stderr goes to outpath
 };
 
 bool exists(const std::string &path) {
@@ -64,11 +65,12 @@ std::set<std::string> names(const std::string &dir) {
 }
 
 // Starts argv in its own process group (so that the launcher and the game it
-// starts can be stopped together), with stdout and stderr in one file, no
-// display for dialogs, and SDL on its dummy drivers.
-child start(const std::vector<std::string> &args, const std::string &cwd = "") {
+// starts can be stopped together), with stdout and stderr in one file or,
+// apart, in two; no display for dialogs, and SDL on its dummy drivers.
+child start(const std::vector<std::string> &args, const std::string &cwd = "", bool apart = false) {
     static int runs;
-    child c{0, tempdir() + "/out-" + std::to_string(runs++)};
+    std::string base = tempdir() + "/out-" + std::to_string(runs++);
+    child c{0, base, apart ? base + ".err" : ""};
     std::vector<char *> argv;
     for (const std::string &a : args) argv.push_back((char *)a.c_str());
     argv.push_back(nullptr);
@@ -89,11 +91,12 @@ child start(const std::vector<std::string> &args, const std::string &cwd = "") {
     if (c.pid == 0) {
         setpgid(0, 0);
         int out = open(c.outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = apart ? open(c.errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600) : out;
         int in = open("/dev/null", O_RDONLY);
-        if (out < 0 || in < 0 || (!cwd.empty() && chdir(cwd.c_str()) != 0)) _exit(126);
+        if (out < 0 || err < 0 || in < 0 || (!cwd.empty() && chdir(cwd.c_str()) != 0)) _exit(126);
         dup2(in, 0);
         dup2(out, 1);
-        dup2(out, 2);
+        dup2(err, 2);
         execvpe(argv[0], argv.data(), envp.data());
         _exit(127);
     }
@@ -104,7 +107,7 @@ child start(const std::vector<std::string> &args, const std::string &cwd = "") {
 ran finish(const child &c, int seconds = 30) {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     int status = 0;
-    ran r{-1, ""};
+    ran r{-1, "", ""};
     while (waitpid(c.pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > end) {
             kill(-c.pid, SIGKILL);
@@ -117,6 +120,7 @@ ran finish(const child &c, int seconds = 30) {
     kill(-c.pid, SIGKILL); // anything the command left running
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.out = readfile(c.outpath);
+    if (!c.errpath.empty()) r.err = readfile(c.errpath);
     return r;
 }
 
@@ -299,6 +303,7 @@ TEST(installLauncher, RejectsArgumentsItDoesNotKnow) {
         ran r = run(argv, top);
         EXPECT_EQ(r.status, 2) << args[0] << "\n" << r.out;
         EXPECT_NE(r.out.find("usage: tervikal-show"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.rfind("tervikal-show: ", 0), 0u) << "the problem comes first: " << r.out;
         EXPECT_TRUE(names(top).empty()) << "made something in the folder";
     }
 }
@@ -409,6 +414,64 @@ TEST(installNew, LeavesAFolderInUseAlone) {
         } else {
             EXPECT_EQ(readfile(path), "the host's own");
         }
+    }
+}
+
+// --help on stdout with exit status 0, --version with the build's version,
+// and a wrong argument named on stderr before the usage line, exit status 2.
+TEST(installTools, FollowTheCommandLineConventions) {
+    const struct {
+        std::string path, name, usage;
+        std::vector<std::string> extra; // operands the program does not take
+    } tools[] = {
+        {launcher(),
+         "tervikal-show",
+         "usage: tervikal-show [--fullscreen] [FOLDER]\n       tervikal-show --new FOLDER\n",
+         {"one", "two"}},
+        {prefix() + "/bin/emnesjekk",
+         "emnesjekk",
+         "usage: emnesjekk [--font FONT] [--preview DIR] [FILE]\n",
+         {"one.txt", "two.txt"}},
+        {prefix() + "/bin/mkfont",
+         "mkfont",
+         "usage: mkfont FONT.ttf PIXELS OUT.bmp\n",
+         {"only.ttf"}},
+        {TERVIKAL_BUILD "/tools/mkshow/mkshow", "mkshow", "usage: mkshow OUTDIR\n", {"a", "b"}},
+    };
+    for (const auto &t : tools) {
+        SCOPED_TRACE(t.name);
+        ASSERT_TRUE(executable(t.path)) << t.path;
+        std::string top = tempdir();
+        for (const char *h : {"--help", "-h"}) {
+            ran r = finish(start({t.path, h}, top, true));
+            EXPECT_EQ(r.status, 0) << h;
+            EXPECT_EQ(r.out.rfind(t.usage, 0), 0u) << h << ": " << r.out;
+            std::string more = r.out.substr(std::min(r.out.size(), t.usage.size()));
+            EXPECT_GE(std::count(more.begin(), more.end(), '\n'), 4) << "what it does: " << r.out;
+            EXPECT_NE(more.find("--version"), std::string::npos) << r.out;
+            EXPECT_EQ(r.err, "") << h;
+        }
+        ran v = finish(start({t.path, "--version"}, top, true));
+        EXPECT_EQ(v.status, 0);
+        EXPECT_EQ(v.out.substr(0, v.out.find('\n')), t.name + " (Tervikal) " TERVIKAL_VERSION);
+        EXPECT_NE(v.out.find("MIT"), std::string::npos) << v.out;
+        EXPECT_EQ(v.err, "");
+        std::vector<std::vector<std::string>> wrongs = {{"--bogus"}, t.extra};
+        for (std::vector<std::string> args : wrongs) {
+            args.insert(args.begin(), t.path);
+            ran r = finish(start(args, top, true));
+            EXPECT_EQ(r.status, 2) << args[1];
+            EXPECT_EQ(r.out, "") << args[1];
+            ASSERT_GT(r.err.size(), t.usage.size()) << args[1] << ": " << r.err;
+            EXPECT_EQ(r.err.substr(r.err.size() - t.usage.size()), t.usage)
+                << "the usage line comes last: " << r.err;
+            std::string problem = r.err.substr(0, r.err.size() - t.usage.size());
+            EXPECT_EQ(problem.rfind(t.name + ": ", 0), 0u) << r.err;
+            EXPECT_EQ(std::count(problem.begin(), problem.end(), '\n'), 1) << r.err;
+        }
+        EXPECT_NE(finish(start({t.path, "--bogus"}, top, true)).err.find("--bogus"),
+                  std::string::npos);
+        EXPECT_TRUE(names(top).empty()) << "made something in the folder";
     }
 }
 

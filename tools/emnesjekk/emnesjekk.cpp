@@ -500,12 +500,9 @@ int main(int argc, char **argv) {
             return 2;
         }
     }
-    if (argc - optind > 1) {
-        fprintf(stderr, "emnesjekk: one topic file at a time; '%s' is one too many\n",
-                argv[optind + 1]);
-        usage();
-        return 2;
-    }
+    if (argc - optind > 1)
+        usageerror("emnesjekk", usageline, "one topic file at a time; '%s' is one too many",
+                   argv[optind + 1]);
     if (optind < argc) filnavn = argv[optind];
     if (!readtopics(filnavn)) {
         fprintf(stderr, "emnesjekk: cannot read %s: %s\n", filnavn, strerror(errno));

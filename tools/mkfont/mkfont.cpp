@@ -15,6 +15,7 @@
 // committed sheet can be remade byte for byte; it is written under a
 // temporary name in the same folder and renamed, so a failed run never
 // leaves a half-written sheet.
+#include "cli.h"
 #include "filehead.h"
 
 #include <ft2build.h>
@@ -187,16 +188,35 @@ static void save(const std::string &path, const std::vector<uint8_t> &bytes) {
     tmpname.clear();
 }
 
+static const char usage[] = "usage: mkfont FONT.ttf PIXELS OUT.bmp\n";
+
 int main(int argc, char **argv) {
-    if (argc != 4) fail("usage: mkfont FONT.ttf PIXELS OUT.bmp");
-    const char *fontpath = argv[1];
-    const char *out = argv[3];
+    char about[1024];
+    snprintf(about, sizeof about,
+             "Renders a TrueType font at PIXELS pixels (%d to %d) into the answer board's\n"
+             "font sheet OUT.bmp: printable ASCII and the national letters the topic file may\n"
+             "use, white with a grey shadow on the boxes' blue. The same font and size give\n"
+             "the same bytes again; a failed run leaves an existing OUT.bmp as it was.\n"
+             "\n"
+             "  -h, --help      show this help and exit\n"
+             "      --version   show the version and exit\n"
+             "\n"
+             "Exit status: 0 when the sheet is written, 1 when the font cannot be rendered or\n"
+             "the sheet not written, 2 when the arguments are wrong.\n",
+             minpixels, maxpixels);
+    int first = standardoptions(argc, argv, "mkfont", usage, about);
+    if (argc - first != 3)
+        usageerror("mkfont", usage, "%s",
+                   argc - first < 3 ? "too few arguments" : "too many arguments");
+    const char *fontpath = argv[first];
+    const char *size = argv[first + 1];
+    const char *out = argv[first + 2];
 
     char *end = nullptr;
     errno = 0;
-    long pixels = strtol(argv[2], &end, 10);
-    if (end == argv[2] || *end || errno || pixels < minpixels || pixels > maxpixels)
-        fail("cannot render at size '%s': PIXELS must be a whole number from %d to %d", argv[2],
+    long pixels = strtol(size, &end, 10);
+    if (end == size || *end || errno || pixels < minpixels || pixels > maxpixels)
+        fail("cannot render at size '%s': PIXELS must be a whole number from %d to %d", size,
              minpixels, maxpixels);
 
     FILE *probe = fopen(fontpath, "rb");

@@ -10,6 +10,7 @@
 //
 // Pictures are 24-bit BMPs; the game converts them to the display format.
 // Cues are 44.1 kHz 16-bit stereo PCM, the format the mixer is opened in.
+#include "cli.h"
 #include "filehead.h"
 
 #include <algorithm>
@@ -647,9 +648,24 @@ static std::vector<double> buzzer() {
     return s;
 }
 
+static const char usage[] = "usage: mkshow OUTDIR\n";
+
 int main(int argc, char **argv) {
-    if (argc != 2) fail("usage: mkshow OUTDIR");
-    outdir = argv[1];
+    int first = standardoptions(
+        argc, argv, "mkshow", usage,
+        "Draws the answer board's tiles, emblem and sixteen contestant pictures and\n"
+        "synthesises its four sound cues into the existing folder OUTDIR, replacing files\n"
+        "of those names. The same build gives the same bytes again.\n"
+        "\n"
+        "  -h, --help      show this help and exit\n"
+        "      --version   show the version and exit\n"
+        "\n"
+        "Exit status: 0 when every file is written, 1 when one cannot be, 2 when the\n"
+        "arguments are wrong.\n");
+    if (argc - first != 1)
+        usageerror("mkshow", usage, "%s",
+                   argc == first ? "no OUTDIR given" : "one OUTDIR at a time");
+    outdir = argv[first];
 
     savebmp("TER10000.bmp", correcttile());
     savebmp("TER20000.bmp", wrongtile());
