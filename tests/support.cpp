@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -197,6 +198,11 @@ runresult runtervikal(const std::string &dir, const std::vector<std::string> &ar
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, false};
+}
+
+void deadline(int seconds) {
+    signal(SIGALRM, SIG_DFL);
+    alarm((unsigned)seconds);
 }
 
 void releaseshow() {

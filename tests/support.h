@@ -67,6 +67,10 @@ runresult runtervikal(const std::string &dir, const std::vector<std::string> &ar
                       int seconds = 20);
 // Runs the real game in dir on the dummy drivers and waits for it.
 
+void deadline(int seconds);
+// Ends this process with SIGALRM after that many seconds. A death test's
+// child that would hang (blocked on a FIFO) then fails instead.
+
 void releaseshow();
 // Frees what initaudio and initier loaded (cues, tiles, pictures, font) and
 // clears their pointers, so that a test may load a show again without

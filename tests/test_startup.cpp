@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -153,6 +154,50 @@ TEST_F(startupdir, error_ends_even_when_the_file_cannot_be_written) {
     fs::create_directory("error.txt");
     EXPECT_EXIT(error("lost"), testing::ExitedWithCode(1), "");
     EXPECT_TRUE(fs::is_directory("error.txt"));
+}
+
+enum entry { linktofile, danglinglink, hardlink, fifo };
+
+struct errorcase {
+    const char *name;
+    entry what; // what stands at error.txt before error() writes
+};
+
+TEST_F(startupdir, error_never_writes_outside_the_folder) {
+    // Each case in a show folder of its own beside a folder "outside".
+    fs::create_directory(dir + "/outside");
+    const std::string target = dir + "/outside/precious.txt";
+    writefile(target, "the host's own file\n");
+    const errorcase cases[] = {
+        {"a link to a file outside", linktofile},
+        {"a link to nothing", danglinglink},
+        {"a second name of a file outside", hardlink},
+        {"a FIFO", fifo},
+    };
+    for (const errorcase &c : cases) {
+        SCOPED_TRACE(c.name);
+        into(c.name);
+        const std::string dangling = dir + "/outside/" + c.name;
+        // A death test's child runs this again: what exists already stays.
+        if (c.what == linktofile) (void)symlink(target.c_str(), "error.txt");
+        if (c.what == danglinglink) (void)symlink(dangling.c_str(), "error.txt");
+        if (c.what == hardlink) (void)link(target.c_str(), "error.txt");
+        if (c.what == fifo) (void)mkfifo("error.txt", 0600);
+        EXPECT_EXIT(
+            {
+                deadline(5);
+                error("illegal char %c %d at %d\n", 'x', 200, 7);
+            },
+            testing::ExitedWithCode(1), "^$");
+        // Only a regular file is read back: reading a FIFO would wait.
+        if (fs::is_regular_file(fs::symlink_status("error.txt")))
+            EXPECT_EQ(readfile("error.txt"), "illegal char x 200 at 7\n");
+        else
+            ADD_FAILURE() << "error.txt is no regular file";
+        EXPECT_EQ(readfile(target), "the host's own file\n");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dangling)));
+        EXPECT_EQ(chdir(dir.c_str()), 0);
+    }
 }
 
 enum breakage { gone, text, truecolour };

@@ -154,7 +154,10 @@ extern jmp_buf *refusal; // fuzz builds only: when set, die() jumps there instea
 
 [[noreturn]] void error(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // Writes the formatted message (cut at 4095 characters, no line end added)
-// to error.txt, replacing it, and ends the process with status 1.
+// to error.txt in the working directory, replacing it, and ends the process
+// with status 1. A link or any other entry that is no regular file is
+// removed and a new file made in its place; nothing outside the folder is
+// ever written. When no file can be made, nothing is written.
 
 // ---- topics and dealing: emne.cpp ----
 
