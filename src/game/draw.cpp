@@ -173,8 +173,7 @@ static void skrivlinje(SDL_Surface *surface, int x, int y, const char *text) {
 
 void skrivboks(SDL_Surface *surface, int cell, int index) {
     int start = stokk[index] + 1;
-    int end = start;
-    while (end < emnesize && emnefilen[end] != '\r' && emnefilen[end] != '\n') end++;
+    int end = endofline(start);
     if (end - start > textmax) error("answer too long");
     memcpy(answer, emnefilen.data() + start, (size_t)(end - start));
     answer[end - start] = 0;

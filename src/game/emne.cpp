@@ -81,9 +81,8 @@ static uint64_t wordat(const unsigned char *t, int p) {
     return w;
 }
 
-int getnextline(int *pos) {
-    int p = *pos;
-    if (p >= emnesize) return p;
+int endofline(int pos) {
+    int p = pos;
     const unsigned char *t = (const unsigned char *)emnefilen.data();
     while (p < emnesize) {
         // Only a byte below 14 can be a line end; skip words without one.
@@ -97,19 +96,25 @@ int getnextline(int *pos) {
         if (lineend(t[p])) break;
         p++;
     }
-    while (p < emnesize && lineend(t[p])) p++;
+    return p;
+}
+
+int getnextline(int *pos) {
+    int p = endofline(*pos);
+    while (p < emnesize && lineend(byteat(p))) p++;
     *pos = p;
     return p;
 }
 
-// The line an editor shows the byte at pos on, counting from 1: LF, CR LF
-// and a lone CR each end a line, and blank lines count.
+int breaksline(int pos) {
+    int c = byteat(pos);
+    return c == '\n' || (c == '\r' && !(pos + 1 < emnesize && byteat(pos + 1) == '\n'));
+}
+
+// The line an editor shows the byte at pos on, counting from 1.
 static int editorline(int pos) {
     int line = 1;
-    for (int p = 0; p < pos; p++) {
-        int c = byteat(p);
-        if (c == '\n' || (c == '\r' && !(p + 1 < emnesize && byteat(p + 1) == '\n'))) line++;
-    }
+    for (int p = 0; p < pos; p++) line += breaksline(p);
     return line;
 }
 
@@ -119,14 +124,14 @@ static int editorline(int pos) {
 [[noreturn]] static void fewanswers(int head, int mapend, int right, int wrong) {
     char title[quotelen + 4];
     int n = 0;
-    int p = head + 1;
+    int p = head + 1, end = endofline(p);
     // The show would draw the title only up to a NUL byte, so the quote ends there too.
-    while (p < emnesize && !lineend(byteat(p)) && byteat(p) != 0 && n < quotelen) {
+    while (p < end && byteat(p) != 0 && n < quotelen) {
         int c = byteat(p);
         title[n++] = (char)(p < mapend && c >= 128 ? filebyte(c) : c);
         p++;
     }
-    if (p < emnesize && !lineend(byteat(p)) && byteat(p) != 0)
+    if (p < end && byteat(p) != 0)
         for (int k = 0; k < 3; k++) title[n++] = '.';
     title[n] = 0;
     error("topic \"%s\" at line %d has %d correct and %d wrong answers; every topic needs at "
@@ -248,12 +253,9 @@ int loademne(void) {
     feiln = 0;
 
     int head = emneptr[t];
-    int p = head + 1;
-    int n = 0;
-    while (p < emnesize && !lineend(byteat(p))) {
-        if (n == (int)sizeof curtopic - 1) error("topic name too large");
-        curtopic[n++] = emnefilen[p++];
-    }
+    int n = endofline(head + 1) - (head + 1);
+    if (n > textmax) error("topic name too large");
+    memcpy(curtopic, emnefilen.data() + head + 1, (size_t)n);
     curtopic[n] = 0;
 
     int pos = head;

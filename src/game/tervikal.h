@@ -187,9 +187,18 @@ int fontcode(int byte);
 int lineend(int byte);
 // Returns 1 for CR and LF, the bytes that end a line's content, else 0.
 
+int endofline(int pos);
+// Returns where the content of the line that runs through pos ends: the
+// offset of the first CR or LF of emnefilen at or after pos, or emnesize.
+
 int getnextline(int *pos);
 // Moves *pos to the start of the next non-blank line of emnefilen, or to
 // emnesize, and returns it.
+
+int breaksline(int pos);
+// Returns 1 when the byte at pos of emnefilen ends a line as an editor
+// counts lines, where blank lines count: an LF, or a CR that no LF follows.
+// Every line number the game and the checker report counts these.
 
 int loademne(void);
 // Returns 0 when no topic is left; otherwise draws an unplayed topic, sets

@@ -76,9 +76,13 @@ static void help(void) {
           stdout);
 }
 
+// The line, counting from 1, that the byte at offset is on.
+static int lineof(int offset) {
+    return (int)(std::upper_bound(linestart.begin(), linestart.end(), offset) - linestart.begin());
+}
+
 static void add(int offset, int kind, const std::string &text) {
-    int line =
-        (int)(std::upper_bound(linestart.begin(), linestart.end(), offset) - linestart.begin());
+    int line = lineof(offset);
     int col = offset - linestart[line - 1] + 1;
     meldinger.push_back({line, col, kind, text});
 }
@@ -210,9 +214,7 @@ static void checkbytes(int limit) {
 
 // The content of the line at offset, after its marker, up to its line end.
 static int contentlength(int offset) {
-    int end = offset + 1;
-    while (end < emnesize && emnefilen[end] != '\r' && emnefilen[end] != '\n') end++;
-    return end - offset - 1;
+    return endofline(offset + 1) - offset - 1;
 }
 
 // The content as the game shows it: its text ends at a NUL.
@@ -269,9 +271,7 @@ static void checkanswer(int offset, emne *t, std::map<std::string, int> *seen) {
         (*seen)[text] = offset;
         return;
     }
-    int line = (int)(std::upper_bound(linestart.begin(), linestart.end(), first->second) -
-                     linestart.begin());
-    std::string where = format("same answer as on line %d", line);
+    std::string where = format("same answer as on line %d", lineof(first->second));
     if (emnefilen[first->second] != emnefilen[offset])
         where += emnefilen[first->second] == '!' ? ", there as a correct answer"
                                                  : ", there as a wrong answer";
@@ -351,10 +351,8 @@ static int loadtext(void) {
     for (int i = 0; i < nul; i++)
         if (fontcode(raw[i]) >= 0) emnefilen[i] = (char)fontcode(raw[i]);
     linestart.assign(1, 0);
-    for (int i = 0; i < emnesize; i++) {
-        if (raw[i] == '\r' && i + 1 < emnesize && raw[i + 1] == '\n') i++;
-        if (raw[i] == '\r' || raw[i] == '\n') linestart.push_back(i + 1);
-    }
+    for (int i = 0; i < emnesize; i++)
+        if (breaksline(i)) linestart.push_back(i + 1);
     return nul;
 }
 
