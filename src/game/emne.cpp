@@ -36,37 +36,15 @@ int lineend(int c) {
 }
 
 int fontcode(int byte) {
-    switch (byte) {
-    case 0xB2:
-        return 0x9B; // superscript two
-    case 0xC5:
-        return 0xAE; // A ring
-    case 0xC6:
-        return 0xAF; // AE
-    case 0xD6:
-        return 0xBF; // O diaeresis
-    case 0xD8:
-        return 0xC1; // O stroke
-    case 0xE5:
-        return 0xCE; // a ring
-    case 0xE6:
-        return 0xCF; // ae
-    case 0xE9:
-        return 0xD2; // e acute
-    case 0xF6:
-        return 0xDE; // o diaeresis
-    case 0xF8:
-        return 0xE0; // o stroke
-    case 0xFC:
-        return 0xE4; // u diaeresis
-    }
+    for (const bokstav &b : bokstaver)
+        if (b.fil == byte) return b.kode;
     return byte >= 0 && byte < 128 ? byte : -1;
 }
 
 // The file byte that a mapped font code came from.
 static int filebyte(int code) {
-    for (int b = 128; b < 256; b++)
-        if (fontcode(b) == code) return b;
+    for (const bokstav &b : bokstaver)
+        if (b.kode == code) return b.fil;
     return code;
 }
 

@@ -63,6 +63,27 @@ constexpr int leastright = 11, leastwrong = 6;
 // The longest title or answer text, in characters; one more is refused.
 constexpr int textmax = 4095;
 
+// The letters beyond ASCII that a topic file may hold, each with the font
+// code the text is held in and the font sheet draws it under. The codes keep
+// no one distance from the letters: o diaeresis is 222, not 223.
+struct bokstav {
+    int fil;  // the byte in the topic file: the letter in ISO 8859-1, and in Unicode
+    int kode; // its font code
+};
+constexpr bokstav bokstaver[11] = {
+    {0xB2, 0x9B}, // superscript two
+    {0xC5, 0xAE}, // A ring
+    {0xC6, 0xAF}, // AE
+    {0xD6, 0xBF}, // O diaeresis
+    {0xD8, 0xC1}, // O stroke
+    {0xE5, 0xCE}, // a ring
+    {0xE6, 0xCF}, // ae
+    {0xE9, 0xD2}, // e acute
+    {0xF6, 0xDE}, // o diaeresis
+    {0xF8, 0xE0}, // o stroke
+    {0xFC, 0xE4}, // u diaeresis
+};
+
 // The origin of cell c; the corner of its answer box, where the boards'
 // participants and emblem go too; and the corner of a tile that uncovers the
 // box, or of a picture on the selection screen.
@@ -181,8 +202,8 @@ void loademnefil(void);
 
 int fontcode(int byte);
 // Returns the font code that a topic-file byte is held as: 1 to 127 keep
-// their value, the eleven national letters get their codes, and any other
-// byte of 128 or more gives -1 (the file is refused). NUL gives 0.
+// their value, the letters of bokstaver get their codes, and any other byte
+// of 128 or more gives -1 (the file is refused). NUL gives 0.
 
 int lineend(int byte);
 // Returns 1 for CR and LF, the bytes that end a line's content, else 0.

@@ -17,6 +17,7 @@
 // leaves a half-written sheet.
 #include "cli.h"
 #include "filehead.h"
+#include "tervikal.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -49,16 +50,6 @@ static const uint8_t edgepx = 2;
 static const int mainlevel = 128;
 static const int edgelevel = 48;
 
-struct national {
-    int code;         // font code the topic loader maps the letter to
-    unsigned long uc; // the letter in Unicode (and ISO 8859-1)
-};
-
-static const national letters[] = {
-    {155, 0xB2}, {174, 0xC5}, {175, 0xC6}, {191, 0xD6}, {193, 0xD8}, {206, 0xE5},
-    {207, 0xE6}, {210, 0xE9}, {222, 0xF6}, {224, 0xF8}, {228, 0xFC},
-};
-
 // One glyph as it goes onto the sheet: w columns of the sheet's glyph rows,
 // each pixel a palette index.
 struct glyph {
@@ -83,8 +74,8 @@ static void fail(const char *format, ...) {
 // The character a code shows, or 0 for a code without a letter.
 static unsigned long charof(int code) {
     if (code >= 32 && code <= 126) return (unsigned long)code;
-    for (const national &l : letters)
-        if (l.code == code) return l.uc;
+    for (const bokstav &l : bokstaver)
+        if (l.kode == code) return (unsigned long)l.fil;
     return 0;
 }
 
