@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -154,6 +155,43 @@ TEST_F(startupdir, error_ends_even_when_the_file_cannot_be_written) {
     fs::create_directory("error.txt");
     EXPECT_EXIT(error("lost"), testing::ExitedWithCode(1), "");
     EXPECT_TRUE(fs::is_directory("error.txt"));
+}
+
+// The show as started, in a process whose address space ends not far past
+// what it uses already: the topic file's buffer cannot be had.
+[[noreturn]] static void showwithoutmemory() {
+    long pages = 0;
+    FILE *f = fopen("/proc/self/statm", "r");
+    if (!f || fscanf(f, "%ld", &pages) != 1) exit(3);
+    fclose(f);
+    rlim_t room = (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + (256u << 20);
+    rlimit limit = {room, room};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) exit(4);
+    char *argv[] = {(char *)"tervikal", nullptr};
+    exit(SDL_main(1, argv) == 0 ? 0 : 5);
+}
+
+TEST_F(startupdir, a_failed_allocation_ends_the_show_silently) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit leaves";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit leaves";
+#endif
+#endif
+    startsdl();
+    makeshow(".", 3);
+    // A topic file of 1 GiB, far past the memory left; sparse, so it costs no disk.
+    writefile("emner.txt", "");
+    ASSERT_EQ(truncate("emner.txt", 1 << 30), 0);
+    flushevents();
+    for (int c : {0, 1, 2}) {
+        SDL_Event e = cellevent(c);
+        ASSERT_EQ(SDL_PushEvent(&e), 0);
+    }
+    EXPECT_EXIT(showwithoutmemory(), testing::ExitedWithCode(1), "^$");
+    EXPECT_FALSE(fs::exists("error.txt"));
+    flushevents();
 }
 
 enum entry { linktofile, danglinglink, hardlink, fifo };

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <sys/types.h>
 
 std::vector<char> emnefilen;
@@ -117,16 +116,6 @@ static int editorline(int pos) {
           title, editorline(head), right, wrong, leastright, leastwrong);
 }
 
-// Sizes an int list, ending the process without a message when the memory
-// is not there.
-static void makeints(std::vector<int> &v, int n) {
-    try {
-        v.assign((size_t)n, 0);
-    } catch (const std::bad_alloc &) {
-        die();
-    }
-}
-
 void loademnefil(void) {
     std::vector<char>().swap(emnefilen);
     emnesize = 0;
@@ -148,12 +137,9 @@ void loademnefil(void) {
         die();
     }
     emnesize = (int)size;
-    try {
-        emnefilen.resize((size_t)emnesize + 1);
-    } catch (const std::bad_alloc &) {
-        fclose(f);
-        die();
-    }
+    // Memory that is not there ends the show through the new-handler, and
+    // the process's end closes the file.
+    emnefilen.resize((size_t)emnesize + 1);
     // The size found by seeking and the bytes read must agree: a file that
     // comes up short or runs on past it is not the file that was measured.
     if (fseeko(f, 0, SEEK_SET) != 0 ||
@@ -188,8 +174,8 @@ void loademnefil(void) {
         getnextline(&pos);
     }
 
-    makeints(emneptr, emner);
-    makeints(emnetaken, emner);
+    emneptr.assign((size_t)emner, 0);
+    emnetaken.assign((size_t)emner, 0);
     for (int i = 0; i < emner; i++) emnetaken[i] = i;
     emneleft = emner;
 
@@ -243,8 +229,8 @@ int loademne(void) {
         if (byteat(pos) == '?') feiln++;
         getnextline(&pos);
     }
-    makeints(rett, rettn);
-    makeints(feil, feiln);
+    rett.assign((size_t)rettn, 0);
+    feil.assign((size_t)feiln, 0);
 
     int r = 0, w = 0;
     pos = head;

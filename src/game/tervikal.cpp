@@ -177,8 +177,10 @@ void shutdown(void) {
 
 int SDL_main(int argc, char **argv) {
     (void)argv;
-    runtimehints();
+    // The one policy for memory: from the first allocation on, one that fails
+    // ends the show through die(), as every fatal failure does.
     std::set_new_handler(outofmemory);
+    runtimehints();
     initsdl(argc);
     initaudio();
     initier();

@@ -166,7 +166,8 @@ void shutdown(void);
 
 [[noreturn]] void die(void);
 // Ends the process with status 1, writing nothing. The one way out for every
-// fatal failure; error() ends through it too.
+// fatal failure; error() ends through it too, and so does an allocation that
+// fails anywhere in the game (SDL_main installs the new-handler first).
 
 #ifdef TERVIKAL_FUZZ
 #include <csetjmp>
