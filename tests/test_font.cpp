@@ -304,6 +304,27 @@ TEST(font_load, refuses_broken_sheets) {
     }
 }
 
+// The loader's own allocation, made to fail on demand; the test binary is
+// linked with every calloc of the code under test going through here.
+static bool failcalloc;
+extern "C" void *__real_calloc(size_t n, size_t size);
+extern "C" void *__wrap_calloc(size_t n, size_t size) {
+    return failcalloc ? nullptr : __real_calloc(n, size);
+}
+
+TEST(font_load, reports_a_failed_allocation_to_its_caller) {
+    std::string path = folder() + "/small.bmp";
+    writesheet(path, {"M.M", ".x.", "x.."});
+    failcalloc = true;
+    sdl_font *f = sdl_font_load(path.c_str());
+    failcalloc = false;
+    EXPECT_EQ(f, nullptr);
+    f = sdl_font_load(path.c_str());
+    ASSERT_NE(f, nullptr) << "the sheet itself loads";
+    EXPECT_EQ(f->glyphw[0], 1);
+    sdl_font_free(f);
+}
+
 TEST(font_load, refuses_other_files) {
     std::string dir = tempdir();
     writebmp(dir + "/deep.bmp", 16, 16, 0xFFFFFF);

@@ -40,10 +40,13 @@ sdl_font *sdl_font_load(const char *path) {
         return nullptr;
     }
     // calloc leaves the codes the sheet does not reach at width 0, so they
-    // draw and measure as nothing. The font is needed to show anything at
-    // all, so running out of memory here ends the process.
+    // draw and measure as nothing. Without the memory there is no font, and
+    // the caller decides what that means.
     sdl_font *font = (sdl_font *)calloc(1, sizeof(sdl_font));
-    if (!font) exit(1);
+    if (!font) {
+        SDL_FreeSurface(sheet);
+        return nullptr;
+    }
     font->sheet = sheet;
     int w = sheet->w, h = sheet->h;
 

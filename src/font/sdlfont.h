@@ -40,8 +40,8 @@ sdl_font *sdl_font_load(const char *path);
 // (having kept nothing) when the file is not an 8-bit BMP or its layout could
 // make drawing read outside the sheet: fewer than two rows, no stop pixel
 // below the background run in column 0, or a band of glyphs whose rows reach
-// past the bottom. Glyphs past the 224th are ignored. A failed allocation
-// ends the process with status 1.
+// past the bottom, or when the record cannot be allocated. Glyphs past the
+// 224th are ignored. The module never ends the process itself.
 
 void sdl_font_free(sdl_font *font);
 // Releases a record from sdl_font_load and its sheet.
