@@ -1,6 +1,6 @@
 // Loading a large topic file, against reading the same file plainly into
 // memory, and drawing and dealing one board from it.
-#include "tervikal.h"
+#include "kit.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,10 +20,7 @@ static long filebytes;
 // national letters and CR LF ends, as a quiz author's file would.
 static void makefile() {
     if (!folder.empty()) return;
-    const char *base = getenv("TMPDIR");
-    std::string tmpl = std::string(base ? base : "/tmp") + "/tervikal-bench-XXXXXX";
-    if (!mkdtemp(&tmpl[0])) abort();
-    folder = tmpl;
+    folder = tempdir();
     if (chdir(folder.c_str()) != 0) abort();
     FILE *f = fopen("emner.txt", "wb");
     if (!f) abort();
@@ -98,7 +95,6 @@ int main(int argc, char **argv) {
     srand(1);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    remove((folder + "/emner.txt").c_str());
-    rmdir(folder.c_str());
+    endfolders(false);
     return 0;
 }

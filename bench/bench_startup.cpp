@@ -8,7 +8,7 @@
 // its first dissolve frame on a pipe; its peak memory comes from wait4.
 // Runs on whatever display SDL opens: the dummy driver when there is no
 // DISPLAY, or a real window with SDL_VIDEODRIVER=x11.
-#include "tervikal.h"
+#include "kit.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,8 +20,6 @@
 #include <dlfcn.h>
 #include <pthread.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -71,13 +69,7 @@ static void push(SDL_Event e) {
 }
 
 static void clickcell(int c) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = SDL_PRESSED;
-    e.button.x = (Uint16)(cellx(c) + 128);
-    e.button.y = (Uint16)(celly(c) + 100);
-    push(e);
+    push(cellevent(c));
 }
 
 // Every file the start-up reads, as plain bytes.
@@ -130,10 +122,7 @@ static int runchild() {
         for (int k : {0, 1, 1, 1, 2})
             for (int i = 0; i < brettene[k].rett + brettene[k].feil; i++)
                 clickcell(brettene[k].celle[i]);
-        SDL_Event esc{};
-        esc.type = SDL_KEYDOWN;
-        esc.key.keysym.sym = SDLK_ESCAPE;
-        push(esc);
+        push(keyevent(SDL_KEYDOWN, SDLK_ESCAPE));
         int boards = 0;
         if (runde1()) boards++;
         for (int k = 0; k < 3 && boards == k + 1; k++) boards += mellomrunde();
@@ -161,27 +150,21 @@ struct run {
 static run runone(const char *what) {
     int p[2];
     if (pipe(p) != 0) abort();
-    long long start = nanos();
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(p[0]);
-        std::string fd = std::to_string(p[1]);
-        execl(self.c_str(), self.c_str(), "--child", what, fd.c_str(), (char *)nullptr);
-        _exit(127);
-    }
+    program c;
+    c.argv = {self, "--child", what, "3"};
+    c.fd3 = p[1];
+    long long begun = nanos();
+    start(c);
     close(p[1]);
     long long at = 0;
     ssize_t got = read(p[0], &at, sizeof at);
     close(p[0]);
-    int status = 0;
-    rusage use{};
-    wait4(pid, &status, 0, &use);
-    if (got != (ssize_t)sizeof at || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        fprintf(stderr, "bench_startup: the %s child failed (status %d)\n", what,
-                WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    finish(c);
+    if (got != (ssize_t)sizeof at || c.status != 0) {
+        fprintf(stderr, "bench_startup: the %s child failed (status %d)\n", what, c.status);
         exit(1);
     }
-    return {(at - start) / 1e9, use.ru_maxrss};
+    return {(at - begun) / 1e9, c.peakkb};
 }
 
 static std::vector<run> startups, floors, shows;

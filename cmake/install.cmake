@@ -13,14 +13,10 @@ set(show_dir ${CMAKE_INSTALL_DATADIR}/tervikal/show)
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/tervikal)
 
 install(TARGETS tervikal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The authors' tools are built only when their folders are there. The
-# install tests install the build, so they need every installed program.
+# mkfont is built only where FreeType is found.
 foreach(tool emnesjekk mkfont)
   if(TARGET ${tool})
     install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    if(TARGET tervikal_tests)
-      add_dependencies(tervikal_tests ${tool})
-    endif()
   endif()
 endforeach()
 # The launcher carries the project's version, filled in here.

@@ -16,7 +16,8 @@
 // refused and lost.
 static const int queuecapacity = 127;
 
-static int push(SDL_Event e) {
+// Offers the event to SDL's queue; returns 0 when the queue took it.
+static int offer(SDL_Event e) {
     return SDL_PushEvent(&e);
 }
 
@@ -104,7 +105,7 @@ class blocking : public testing::Test {
     // the topic goes back into the pool.
     void peek(unsigned seed) {
         srand(seed);
-        ASSERT_EQ(push(keyevent(SDL_KEYDOWN, SDLK_ESCAPE)), 0);
+        ASSERT_EQ(offer(keyevent(SDL_KEYDOWN, SDLK_ESCAPE)), 0);
         ASSERT_EQ(runde1(), 0);
         memset(key, 0, sizeof key);
         loademnefil();
@@ -115,7 +116,7 @@ class blocking : public testing::Test {
 
 static void pushlater() {
     pushedfine = 0;
-    for (const SDL_Event &e : later) pushedfine += push(e) == 0;
+    for (const SDL_Event &e : later) pushedfine += offer(e) == 0;
     later.clear();
 }
 
@@ -133,7 +134,7 @@ TEST_F(blocking, clicks_during_a_flash_are_handled_after_it_in_order) {
     // The first click starts a flash; the others come while it runs, one of
     // them on the box already uncovered.
     std::vector<int> clicks = {5, 0, 5, 15, 3, 12, 1, 14, 2, 13, 4, 11, 6, 10, 7, 9, 8};
-    ASSERT_EQ(push(cellevent(clicks[0])), 0);
+    ASSERT_EQ(offer(cellevent(clicks[0])), 0);
     for (size_t i = 1; i < clicks.size(); i++) later.push_back(cellevent(clicks[i]));
     onupdate = onfirstflash;
     srand(21);
@@ -178,7 +179,7 @@ TEST_F(blocking, clicks_during_the_closing_dissolve_go_to_the_next_screen) {
     for (int c = 0; c < 16; c++)
         if (correct(c)) right.push_back(c);
     ASSERT_EQ(right.size(), 11u);
-    for (int c : right) ASSERT_EQ(push(cellevent(c)), 0);
+    for (int c : right) ASSERT_EQ(offer(cellevent(c)), 0);
     // After the first frame of round one's closing dissolve (frame 1025 of
     // its whole-display updates): a click on the middle round's cell 0, then
     // Escape.
@@ -211,7 +212,7 @@ TEST_F(blocking, a_full_queue_during_a_flash_loses_nothing) {
     // The first wrong answer's flash finds the queue empty and fills it to
     // the brim: events the board ignores, then the other wrong answers and
     // all the correct ones, the eleventh correct answer last of all.
-    ASSERT_EQ(push(cellevent(wrong[0])), 0);
+    ASSERT_EQ(offer(cellevent(wrong[0])), 0);
     std::vector<int> cells(wrong.begin() + 1, wrong.end());
     cells.insert(cells.end(), right.begin(), right.end());
     const SDL_Event ignored[] = {
@@ -232,7 +233,7 @@ TEST_F(blocking, a_full_queue_during_a_flash_loses_nothing) {
         if (!isflash(updates.back()) || later.empty()) return;
         waiting = queued();
         pushlater();
-        firstrefused = push(keyevent(SDL_KEYDOWN, SDLK_ESCAPE));
+        firstrefused = offer(keyevent(SDL_KEYDOWN, SDLK_ESCAPE));
     };
     EXPECT_EQ(runde1(), 1);
     EXPECT_EQ(waiting, 0) << "the queue was not empty when the flash began";

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <dirent.h>
+#include <iterator>
+#include <set>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -32,29 +32,21 @@ const char *const cues[] = {"click1.wav", "click2.wav", "right.wav", "wrong.wav"
 const int national[11][2] = {{178, 155}, {197, 174}, {198, 175}, {214, 191}, {216, 193}, {229, 206},
                              {230, 207}, {233, 210}, {246, 222}, {248, 224}, {252, 228}};
 
-// Runs a shell command line; returns the exit status, -1 when it did not exit.
-int run(const std::string &command) {
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::vector<std::string> files(const std::string &dir) {
-    std::vector<std::string> names;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (dirent *e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.push_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+// Runs a tool with its standard error in err (this process's own when
+// empty); returns its exit status, -1 when it did not exit.
+int run(const std::vector<std::string> &argv, const std::string &err = "") {
+    program p;
+    p.argv = argv;
+    p.err = err;
+    start(p);
+    finish(p);
+    return p.status;
 }
 
 // A copy of the whole of data/ in a fresh folder.
 std::string copyofdata() {
     std::string dir = tempdir();
-    for (const std::string &name : files(data))
-        writefile(dir + "/" + name, readfile(data + "/" + name));
+    copydata(dir);
     return dir;
 }
 
@@ -293,8 +285,8 @@ TEST(data, mkfont_remakes_the_shipped_sheet) {
     ASSERT_EQ(access(mkfont.c_str(), X_OK), 0) << mkfont << " is not built";
     std::string dir = tempdir();
     std::string out = dir + "/font.bmp";
-    ASSERT_EQ(run(mkfont + " " + dejavu + " " + shippedsize + " " + out), 0);
-    EXPECT_EQ(files(dir), std::vector<std::string>{"font.bmp"}) << "a temporary file was left";
+    ASSERT_EQ(run({mkfont, dejavu, shippedsize, out}), 0);
+    EXPECT_EQ(listing(dir), std::set<std::string>{"font.bmp"}) << "a temporary file was left";
     EXPECT_TRUE(readfile(out) == readfile(data + "/font.bmp"))
         << "data/font.bmp is not what mkfont makes; remake it as data/README.md says";
 }
@@ -302,7 +294,7 @@ TEST(data, mkfont_remakes_the_shipped_sheet) {
 TEST(data, mkfont_places_each_letter_at_its_code) {
     ASSERT_EQ(access(mkfont.c_str(), X_OK), 0) << mkfont << " is not built";
     std::string out = tempdir() + "/font.bmp";
-    ASSERT_EQ(run(mkfont + " " + dejavu + " 14 " + out), 0);
+    ASSERT_EQ(run({mkfont, dejavu, "14", out}), 0);
     sdl_font *f = sdl_font_load(out.c_str());
     ASSERT_NE(f, nullptr);
     std::vector<bool> letter(256, false);
@@ -366,31 +358,27 @@ TEST(data, mkfont_refuses_what_it_cannot_make_and_keeps_the_old_sheet) {
         std::string dir = tempdir();
         writefile(dir + "/font.bmp", "the old sheet");
         std::string err = fonts + "/stderr.txt";
-        int status =
-            run(mkfont + " -- '" + c.font + "' '" + c.size + "' " + dir + "/font.bmp 2>" + err);
+        int status = run({mkfont, "--", c.font, c.size, dir + "/font.bmp"}, err);
         std::string message = readfile(err);
         EXPECT_EQ(status, 1) << c.what;
         EXPECT_EQ(message.rfind("mkfont: ", 0), 0u) << c.what << ": " << message;
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << c.what << ": " << message;
-        EXPECT_EQ(files(dir), std::vector<std::string>{"font.bmp"})
-            << c.what << ": a file was left";
+        EXPECT_EQ(listing(dir), std::set<std::string>{"font.bmp"}) << c.what << ": a file was left";
         EXPECT_EQ(readfile(dir + "/font.bmp"), "the old sheet") << c.what;
     }
     // nothing is left behind where no sheet was before either
     std::string dir = tempdir();
-    EXPECT_EQ(run(mkfont + " " + fonts + "/missing.ttf 12 " + dir + "/font.bmp 2>/dev/null"), 1);
-    EXPECT_EQ(files(dir), std::vector<std::string>{});
+    EXPECT_EQ(run({mkfont, fonts + "/missing.ttf", "12", dir + "/font.bmp"}, "/dev/null"), 1);
+    EXPECT_EQ(listing(dir), std::set<std::string>{});
 }
 
 TEST(data, mkshow_remakes_the_shipped_pictures_and_cues) {
     ASSERT_EQ(access(mkshow.c_str(), X_OK), 0) << mkshow << " is not built";
     std::string dir = tempdir();
-    ASSERT_EQ(run(mkshow + " " + dir), 0);
-    std::vector<std::string> made;
-    for (const char *name : pictures) made.push_back(name);
-    for (const char *name : cues) made.push_back(name);
-    std::sort(made.begin(), made.end());
-    EXPECT_EQ(files(dir), made);
+    ASSERT_EQ(run({mkshow, dir}), 0);
+    std::set<std::string> made(std::begin(pictures), std::end(pictures));
+    made.insert(std::begin(cues), std::end(cues));
+    EXPECT_EQ(listing(dir), made);
     for (const std::string &name : made)
         EXPECT_TRUE(readfile(dir + "/" + name) == readfile(data + "/" + name))
             << "data/" << name << " is not what mkshow makes; remake it as data/README.md says";

@@ -5,11 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <regex>
 #include <set>
-#include <sys/wait.h>
 #include <unistd.h>
 
 static const char *checker = TERVIKAL_BUILD "/tools/emnesjekk/emnesjekk";
@@ -20,24 +17,15 @@ struct sjekk {
 };
 
 static sjekk runcheck(const std::string &dir, const std::vector<std::string> &args = {}) {
-    std::string outpath = dir + "/stdout.log", errpath = dir + "/stderr.log";
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(127);
-        int out = open(outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0) _exit(127);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::vector<char *> argv{(char *)checker};
-        for (const std::string &a : args) argv.push_back((char *)a.c_str());
-        argv.push_back(nullptr);
-        execv(checker, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readfile(outpath), readfile(errpath)};
+    program p;
+    p.argv = {checker};
+    p.argv.insert(p.argv.end(), args.begin(), args.end());
+    p.dir = dir;
+    p.out = dir + "/stdout.log";
+    p.err = dir + "/stderr.log";
+    start(p);
+    finish(p);
+    return {p.status, readfile(p.out), readfile(p.err)};
 }
 
 struct message {
@@ -307,16 +295,6 @@ TEST(emnesjekk, the_shipped_topic_file_is_clean) {
     EXPECT_EQ(r.out.find(": warning: "), std::string::npos) << r.out;
 }
 
-static std::set<std::string> files(const std::string &dir) {
-    std::set<std::string> names;
-    DIR *d = opendir(dir.c_str());
-    if (!d) return names;
-    while (dirent *e = readdir(d))
-        if (e->d_name[0] != '.') names.insert(e->d_name);
-    closedir(d);
-    return names;
-}
-
 // The picture's pixels as 0xRRGGBB, row by row.
 static std::vector<uint32_t> picture(const std::string &path, int *w, int *h) {
     SDL_Surface *s = SDL_LoadBMP(path.c_str());
@@ -343,7 +321,8 @@ TEST(emnesjekk, preview_draws_each_topics_round_one_board) {
     sjekk r = runcheck(dir, {"--preview", "out/boards"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(summary(r.out).find("2 previews in out/boards"), std::string::npos) << r.out;
-    ASSERT_EQ(files(dir + "/out/boards"), (std::set<std::string>{"emne-001.bmp", "emne-002.bmp"}));
+    ASSERT_EQ(listing(dir + "/out/boards"),
+              (std::set<std::string>{"emne-001.bmp", "emne-002.bmp"}));
     for (int t = 0; t < 2; t++) {
         SCOPED_TRACE(t);
         int w = 0, h = 0;
@@ -400,7 +379,7 @@ TEST(emnesjekk, preview_skips_topics_the_game_cannot_deal_and_never_stops_on_one
                              topic("C", "!" + chars(4096) + "\n") + topic("D"));
     sjekk r = runcheck(dir, {"--preview", "boards"});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
-    EXPECT_EQ(files(dir + "/boards"), (std::set<std::string>{"emne-001.bmp", "emne-004.bmp"}));
+    EXPECT_EQ(listing(dir + "/boards"), (std::set<std::string>{"emne-001.bmp", "emne-004.bmp"}));
     std::vector<message> notes;
     for (const message &m : messages(r.out))
         if (m.kind == "note") notes.push_back(m);

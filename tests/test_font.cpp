@@ -548,7 +548,6 @@ TEST(font_draw, padding) {
                     "M......"}});
     // clang-format on
     EXPECT_EQ(sdl_font_width(drawfont(), "!!\"#"), 2 + 2 + 0 + 1 + 3 * 3);
-    changepadding(1, 1);
 }
 
 TEST(font_draw, cuts_long_text) {
@@ -607,7 +606,6 @@ TEST(font_width, padding_below_zero_clamps) {
     changepadding(-4, 1);
     EXPECT_EQ(sdl_font_width(f, "!!!"), 0);
     EXPECT_EQ(sdl_font_width(f, "!"), 2);
-    changepadding(1, 1);
 }
 
 TEST(font_width, cuts_long_text) {

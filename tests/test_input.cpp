@@ -9,63 +9,11 @@
 
 namespace {
 
-SDL_Event press(int button, int x, int y) {
-    return pressevent(x, y, button);
-}
-
-SDL_Event release(int button, int x, int y) {
-    SDL_Event e = press(button, x, y);
-    e.type = SDL_MOUSEBUTTONUP;
-    e.button.state = SDL_RELEASED;
-    return e;
-}
-
-SDL_Event motion(int x, int y) {
-    SDL_Event e;
-    memset(&e, 0, sizeof e);
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = (Uint16)x;
-    e.motion.y = (Uint16)y;
-    return e;
-}
-
-SDL_Event keysym(bool down, int sym) {
-    SDL_Event e;
-    memset(&e, 0, sizeof e);
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    // Stored as raw bits: symbols past SDLKey's range are no valid enum values.
-    Uint32 raw = (Uint32)sym;
-    memcpy(&e.key.keysym.sym, &raw, sizeof raw);
-    return e;
-}
-
-SDL_Event quit() {
-    SDL_Event e;
-    memset(&e, 0, sizeof e);
-    e.type = SDL_QUIT;
-    return e;
-}
-
-SDL_Event expose() {
-    SDL_Event e;
-    memset(&e, 0, sizeof e);
-    e.type = SDL_VIDEOEXPOSE;
-    return e;
-}
-
 // Starts every case from an empty queue and no key held.
 void fresh() {
     startsdl();
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-    }
+    flushevents();
     memset(key, 0, sizeof key);
-}
-
-void push(const SDL_Event &e) {
-    SDL_Event copy = e;
-    ASSERT_EQ(SDL_PushEvent(&copy), 0) << SDL_GetError();
 }
 
 } // namespace
@@ -81,21 +29,21 @@ struct mousecase {
 
 TEST(input, mouse_classifies_each_event) {
     const mousecase cases[] = {
-        {"left press", press(1, 300, 200), 0, true, 300, 200, false},
-        {"middle press", press(2, 10, 20), 2, true, 10, 20, false},
-        {"right press", press(3, 1023, 767), 1, true, 1023, 767, false},
-        {"wheel up", press(4, 512, 384), -1, true, 512, 384, false},
-        {"wheel down", press(5, 7, 9), -1, true, 7, 9, false},
-        {"sixth button", press(6, 100, 101), -1, true, 100, 101, false},
-        {"position past 32767 stays positive", press(1, 40000, 65535), 0, true, 40000, 65535,
+        {"left press", pressevent(300, 200, 1), 0, true, 300, 200, false},
+        {"middle press", pressevent(10, 20, 2), 2, true, 10, 20, false},
+        {"right press", pressevent(1023, 767, 3), 1, true, 1023, 767, false},
+        {"wheel up", pressevent(512, 384, 4), -1, true, 512, 384, false},
+        {"wheel down", pressevent(7, 9, 5), -1, true, 7, 9, false},
+        {"sixth button", pressevent(100, 101, 6), -1, true, 100, 101, false},
+        {"position past 32767 stays positive", pressevent(40000, 65535, 1), 0, true, 40000, 65535,
          false},
-        {"left release", release(1, 300, 200), -1, false, 0, 0, false},
-        {"right release", release(3, 300, 200), -1, false, 0, 0, false},
-        {"motion", motion(600, 500), -1, false, 0, 0, false},
-        {"key down", keysym(true, 'a'), 3, false, 0, 0, false},
-        {"key up", keysym(false, 'a'), 4, false, 0, 0, false},
-        {"quit", quit(), 5, false, 0, 0, false},
-        {"window uncovered", expose(), -1, false, 0, 0, true},
+        {"left release", releaseevent(300, 200, 1), -1, false, 0, 0, false},
+        {"right release", releaseevent(300, 200, 3), -1, false, 0, 0, false},
+        {"motion", motionevent(600, 500), -1, false, 0, 0, false},
+        {"key down", keyevent(SDL_KEYDOWN, 'a'), 3, false, 0, 0, false},
+        {"key up", keyevent(SDL_KEYUP, 'a'), 4, false, 0, 0, false},
+        {"quit", quitevent(), 5, false, 0, 0, false},
+        {"window uncovered", exposeevent(), -1, false, 0, 0, true},
     };
     for (const mousecase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,8 +76,8 @@ TEST(input, mouse_classifies_each_event) {
 
 TEST(input, mouse_takes_one_event_per_call) {
     fresh();
-    push(press(3, 1, 2));
-    push(press(1, 30, 40));
+    push(pressevent(1, 2, 3));
+    push(pressevent(30, 40, 1));
     int x = 0, y = 0;
     EXPECT_EQ(mouse(&x, &y), 1);
     EXPECT_EQ(x, 1);
@@ -143,19 +91,19 @@ TEST(input, mouse_takes_one_event_per_call) {
 TEST(input, key_table_follows_presses_and_releases) {
     fresh();
     int x = 0, y = 0;
-    push(keysym(true, SDLK_ESCAPE));
-    push(keysym(true, 'q'));
+    push(keyevent(SDL_KEYDOWN, SDLK_ESCAPE));
+    push(keyevent(SDL_KEYDOWN, 'q'));
     EXPECT_EQ(mouse(&x, &y), 3);
     EXPECT_EQ(mouse(&x, &y), 3);
     EXPECT_EQ(key[27], 1);
     EXPECT_EQ(key['q'], 1);
-    push(keysym(false, SDLK_ESCAPE));
+    push(keyevent(SDL_KEYUP, SDLK_ESCAPE));
     EXPECT_EQ(mouse(&x, &y), 4);
     EXPECT_EQ(key[27], 0);
     EXPECT_EQ(key['q'], 1);
     // Other events leave the table alone.
-    push(press(1, 5, 5));
-    push(quit());
+    push(pressevent(5, 5, 1));
+    push(quitevent());
     mouse(&x, &y);
     mouse(&x, &y);
     EXPECT_EQ(key['q'], 1);
@@ -167,7 +115,7 @@ TEST(input, key_table_follows_presses_and_releases) {
 TEST(input, key_symbols_past_the_table_are_not_stored) {
     fresh();
     int x = 0, y = 0;
-    push(keysym(true, 511));
+    push(keyevent(SDL_KEYDOWN, 511));
     EXPECT_EQ(mouse(&x, &y), 3);
     EXPECT_EQ(key[511], 1);
     memset(key, 0, sizeof key);
@@ -177,10 +125,10 @@ TEST(input, key_symbols_past_the_table_are_not_stored) {
     const std::vector<unsigned char> none(sizeof key, 0);
     for (int sym : {512, 600, 65535}) {
         SCOPED_TRACE(sym);
-        push(keysym(true, sym));
+        push(keyevent(SDL_KEYDOWN, sym));
         EXPECT_EQ(mouse(&x, &y), 3);
         EXPECT_EQ(std::vector<unsigned char>(key, key + sizeof key), none);
-        push(keysym(false, sym));
+        push(keyevent(SDL_KEYUP, sym));
         EXPECT_EQ(mouse(&x, &y), 4);
     }
 }
@@ -194,24 +142,25 @@ struct klikkcase {
 
 TEST(input, klikk_runs_the_screen_loop) {
     const klikkcase cases[] = {
-        {"left click in cell 5", {press(1, 300, 250)}, 5, 300, 250},
-        {"left click in cell 15", {press(1, 1000, 700)}, 15, 1000, 700},
-        {"left click in the top strip", {press(1, 300, 195)}, 255, 300, 195},
-        {"left click in the gap between boxes", {press(1, 254, 300)}, 255, 254, 300},
+        {"left click in cell 5", {pressevent(300, 250, 1)}, 5, 300, 250},
+        {"left click in cell 15", {pressevent(1000, 700, 1)}, 15, 1000, 700},
+        {"left click in the top strip", {pressevent(300, 195, 1)}, 255, 300, 195},
+        {"left click in the gap between boxes", {pressevent(254, 300, 1)}, 255, 254, 300},
         {"right, middle, wheel, keys and motion are ignored",
-         {press(3, 10, 30), press(2, 20, 30), press(4, 30, 30), keysym(true, 'a'),
-          keysym(false, 'a'), motion(9, 9), release(1, 9, 9), press(1, 520, 20)},
+         {pressevent(10, 30, 3), pressevent(20, 30, 2), pressevent(30, 30, 4),
+          keyevent(SDL_KEYDOWN, 'a'), keyevent(SDL_KEYUP, 'a'), motionevent(9, 9),
+          releaseevent(9, 9, 1), pressevent(520, 20, 1)},
          2,
          520,
          20},
-        {"quit ends the screen", {quit(), press(1, 300, 250)}, -1, 0, 0},
+        {"quit ends the screen", {quitevent(), pressevent(300, 250, 1)}, -1, 0, 0},
         {"escape ends the screen before a later click",
-         {keysym(true, 27), press(1, 300, 250)},
+         {keyevent(SDL_KEYDOWN, 27), pressevent(300, 250, 1)},
          -1,
          0,
          0},
         {"an escape release alone does not end the screen",
-         {keysym(false, SDLK_ESCAPE), press(1, 300, 250)},
+         {keyevent(SDL_KEYUP, SDLK_ESCAPE), pressevent(300, 250, 1)},
          5,
          300,
          250},
@@ -229,7 +178,8 @@ TEST(input, klikk_runs_the_screen_loop) {
 
 TEST(input, klikk_ends_on_any_event_while_escape_is_held) {
     // Escape went down on an earlier screen: the next event of any kind ends this one.
-    for (const SDL_Event &e : {motion(1, 1), keysym(false, 'b'), press(1, 300, 250)}) {
+    for (const SDL_Event &e :
+         {motionevent(1, 1), keyevent(SDL_KEYUP, 'b'), pressevent(300, 250, 1)}) {
         fresh();
         key[27] = 1;
         push(e);
@@ -240,7 +190,7 @@ TEST(input, klikk_ends_on_any_event_while_escape_is_held) {
 
 TEST(input, klikk_quits_without_looking_at_escape) {
     fresh();
-    push(quit());
+    push(quitevent());
     int x = 0, y = 0;
     EXPECT_EQ(klikk(&x, &y), -1);
     EXPECT_EQ(key[27], 0);

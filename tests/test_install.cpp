@@ -7,13 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <dirent.h>
-#include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -33,20 +29,6 @@ struct ran {
     std::string err; // stderr, when started apart
 };
 
-struct child {
-    pid_t pid;
-    std::string outpath, errpath; // errpath empty: stderr goes to outpath
-};
-
-bool exists(const std::string &path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
-
-bool executable(const std::string &path) {
-    return access(path.c_str(), X_OK) == 0;
-}
-
 std::string real(const std::string &path) {
     char *r = realpath(path.c_str(), nullptr);
     std::string s = r ? r : "";
@@ -54,78 +36,36 @@ std::string real(const std::string &path) {
     return s;
 }
 
-std::set<std::string> names(const std::string &dir) {
-    std::set<std::string> s;
-    DIR *d = opendir(dir.c_str());
-    if (!d) return s;
-    while (dirent *e = readdir(d))
-        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") s.insert(e->d_name);
-    closedir(d);
-    return s;
+bool executable(const std::string &path) {
+    return access(path.c_str(), X_OK) == 0;
 }
 
-// Starts argv in its own process group (so that the launcher and the game it
-// starts can be stopped together), with stdout and stderr in one file or,
-// apart, in two; no display for dialogs, and SDL on its dummy drivers.
-child start(const std::vector<std::string> &args, const std::string &cwd = "", bool apart = false) {
+// Starts argv with stdout and stderr in one file or, apart, in two; no
+// display for dialogs, and SDL on its dummy drivers. What the launcher starts
+// shares its process group and is stopped with it.
+program launch(const std::vector<std::string> &args, const std::string &cwd = "",
+               bool apart = false) {
     static int runs;
-    std::string base = tempdir() + "/out-" + std::to_string(runs++);
-    child c{0, base, apart ? base + ".err" : ""};
-    std::vector<char *> argv;
-    for (const std::string &a : args) argv.push_back((char *)a.c_str());
-    argv.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char **e = environ; *e; e++) {
-        std::string v = *e;
-        if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-            v.rfind("SDL_VIDEODRIVER=", 0) == 0 || v.rfind("SDL_AUDIODRIVER=", 0) == 0)
-            continue;
-        env.push_back(v);
-    }
-    env.push_back("SDL_VIDEODRIVER=dummy");
-    env.push_back("SDL_AUDIODRIVER=dummy");
-    std::vector<char *> envp;
-    for (std::string &v : env) envp.push_back((char *)v.c_str());
-    envp.push_back(nullptr);
-    c.pid = fork();
-    if (c.pid == 0) {
-        setpgid(0, 0);
-        int out = open(c.outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = apart ? open(c.errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600) : out;
-        int in = open("/dev/null", O_RDONLY);
-        if (out < 0 || err < 0 || in < 0 || (!cwd.empty() && chdir(cwd.c_str()) != 0)) _exit(126);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        execvpe(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    setpgid(c.pid, c.pid);
-    return c;
+    program p;
+    p.argv = args;
+    p.dir = cwd;
+    p.out = tempdir() + "/out-" + std::to_string(runs++);
+    p.err = apart ? p.out + ".err" : p.out;
+    p.env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+    start(p);
+    return p;
 }
 
-ran finish(const child &c, int seconds = 30) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    int status = 0;
-    ran r{-1, "", ""};
-    while (waitpid(c.pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > end) {
-            kill(-c.pid, SIGKILL);
-            waitpid(c.pid, &status, 0);
-            r.out = readfile(c.outpath) + "\n[killed after " + std::to_string(seconds) + " s]";
-            return r;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(-c.pid, SIGKILL); // anything the command left running
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = readfile(c.outpath);
-    if (!c.errpath.empty()) r.err = readfile(c.errpath);
+ran outcome(program c, int seconds = 30) {
+    finish(c, seconds);
+    ran r{c.timedout ? -1 : c.status, readfile(c.out), c.err != c.out ? readfile(c.err) : ""};
+    if (c.timedout) r.out += "\n[killed after " + std::to_string(seconds) + " s]";
     return r;
 }
 
 ran run(const std::vector<std::string> &args, const std::string &cwd = "") {
-    return finish(start(args, cwd));
+    program c = launch(args, cwd);
+    return outcome(c);
 }
 
 // One install per test process, into a prefix with a blank in its name.
@@ -161,7 +101,7 @@ std::string goodshow(const std::string &in, int pictures = 3) {
 // and README, and nothing else of data/.
 std::set<std::string> shipped() {
     std::set<std::string> s;
-    for (const std::string &n : names(std::string(TERVIKAL_SOURCE) + "/data")) {
+    for (const std::string &n : listing(std::string(TERVIKAL_SOURCE) + "/data")) {
         auto ends = [&](const char *e) {
             return n.size() > 4 && n.compare(n.size() - 4, 4, e) == 0;
         };
@@ -187,7 +127,7 @@ void checklayout(const std::string &usr) {
     std::string show = usr + "/share/tervikal/show";
     for (const char *n : required)
         EXPECT_TRUE(shipped().count(n)) << "data/ has no " << n << " to ship";
-    EXPECT_EQ(names(show), shipped()) << "share/tervikal/show";
+    EXPECT_EQ(listing(show), shipped()) << "share/tervikal/show";
     for (const std::string &n : shipped())
         EXPECT_TRUE(readfile(show + "/" + n) ==
                     readfile(std::string(TERVIKAL_SOURCE) + "/data/" + n))
@@ -206,11 +146,11 @@ void checklayout(const std::string &usr) {
 
 // Waits until the launcher's process group runs the installed game, and
 // returns its pid, or 0 when the launcher ended first or time ran out.
-pid_t gamein(const child &c, int seconds = 20) {
+pid_t gamein(program &c, int seconds = 20) {
     std::string game = real(prefix() + "/bin/tervikal");
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end) {
-        for (const std::string &n : names("/proc")) {
+        for (const std::string &n : listing("/proc")) {
             if (!std::all_of(n.begin(), n.end(), ::isdigit)) continue;
             std::string stat = readfile("/proc/" + n + "/stat");
             size_t close = stat.rfind(')');
@@ -222,8 +162,7 @@ pid_t gamein(const child &c, int seconds = 20) {
             ssize_t len = readlink(("/proc/" + n + "/exe").c_str(), exe, sizeof exe - 1);
             if (len > 0 && std::string(exe, (size_t)len) == game) return (pid_t)std::stoi(n);
         }
-        int status;
-        if (waitpid(c.pid, &status, WNOHANG) != 0) return 0;
+        if (!running(c)) return 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return 0;
@@ -304,7 +243,7 @@ TEST(installLauncher, RejectsArgumentsItDoesNotKnow) {
         EXPECT_EQ(r.status, 2) << args[0] << "\n" << r.out;
         EXPECT_NE(r.out.find("usage: tervikal-show"), std::string::npos) << r.out;
         EXPECT_EQ(r.out.rfind("tervikal-show: ", 0), 0u) << "the problem comes first: " << r.out;
-        EXPECT_TRUE(names(top).empty()) << "made something in the folder";
+        EXPECT_TRUE(listing(top).empty()) << "made something in the folder";
     }
 }
 
@@ -339,23 +278,23 @@ TEST(installLauncher, StartsTheGameInTheShowFolder) {
         if (k.fullscreen) argv.push_back("--fullscreen");
         argv.push_back("--");
         argv.push_back(oddname);
-        child c = start(argv, top);
+        program c = launch(argv, top);
         pid_t game = gamein(c);
-        ASSERT_NE(game, 0) << "the game never started:\n" << finish(c, 1).out;
+        ASSERT_NE(game, 0) << "the game never started:\n" << outcome(c, 1).out;
         EXPECT_EQ(cwdof(game), real(dir));
         std::vector<std::string> args = cmdline(game);
         EXPECT_EQ(args.size(), k.fullscreen ? 2u : 1u) << "the game's one option is full screen";
-        finish(c, 0);
+        outcome(c, 0);
         EXPECT_FALSE(exists(top + "/pwned"));
     }
 }
 
 TEST(installLauncher, PlaysTheShippedShowWithoutAFolder) {
-    child c = start({launcher()}, tempdir());
+    program c = launch({launcher()}, tempdir());
     pid_t game = gamein(c);
-    ASSERT_NE(game, 0) << "the game never started:\n" << finish(c, 1).out;
+    ASSERT_NE(game, 0) << "the game never started:\n" << outcome(c, 1).out;
     EXPECT_EQ(cwdof(game), real(prefix() + "/share/tervikal/show"));
-    finish(c, 0);
+    outcome(c, 0);
 }
 
 TEST(installLauncher, SaysWhenTheGameCannotStartAndIgnoresAnOldErrorFile) {
@@ -382,8 +321,8 @@ TEST(installNew, MakesACompleteShowFolderFromTheShippedOne) {
         if (k.made) mkdir(dir.c_str(), 0700);
         ran r = run({launcher(), "--new", "--", oddname}, top);
         EXPECT_EQ(r.status, 0) << r.out;
-        EXPECT_EQ(names(dir), names(show));
-        for (const std::string &n : names(show)) {
+        EXPECT_EQ(listing(dir), listing(show));
+        for (const std::string &n : listing(show)) {
             EXPECT_TRUE(readfile(dir + "/" + n) == readfile(show + "/" + n)) << n;
             EXPECT_EQ(access((dir + "/" + n).c_str(), W_OK), 0) << n << " cannot be edited";
         }
@@ -409,7 +348,7 @@ TEST(installNew, LeavesAFolderInUseAlone) {
         EXPECT_NE(r.status, 0) << r.out;
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
         if (k.folder) {
-            EXPECT_EQ(names(path), std::set<std::string>{"mine.txt"});
+            EXPECT_EQ(listing(path), std::set<std::string>{"mine.txt"});
             EXPECT_EQ(readfile(path + "/mine.txt"), "the host's own");
         } else {
             EXPECT_EQ(readfile(path), "the host's own");
@@ -443,7 +382,7 @@ TEST(installTools, FollowTheCommandLineConventions) {
         ASSERT_TRUE(executable(t.path)) << t.path;
         std::string top = tempdir();
         for (const char *h : {"--help", "-h"}) {
-            ran r = finish(start({t.path, h}, top, true));
+            ran r = outcome(launch({t.path, h}, top, true));
             EXPECT_EQ(r.status, 0) << h;
             EXPECT_EQ(r.out.rfind(t.usage, 0), 0u) << h << ": " << r.out;
             std::string more = r.out.substr(std::min(r.out.size(), t.usage.size()));
@@ -451,7 +390,7 @@ TEST(installTools, FollowTheCommandLineConventions) {
             EXPECT_NE(more.find("--version"), std::string::npos) << r.out;
             EXPECT_EQ(r.err, "") << h;
         }
-        ran v = finish(start({t.path, "--version"}, top, true));
+        ran v = outcome(launch({t.path, "--version"}, top, true));
         EXPECT_EQ(v.status, 0);
         EXPECT_EQ(v.out.substr(0, v.out.find('\n')), t.name + " (Tervikal) " TERVIKAL_VERSION);
         EXPECT_NE(v.out.find("MIT"), std::string::npos) << v.out;
@@ -459,7 +398,7 @@ TEST(installTools, FollowTheCommandLineConventions) {
         std::vector<std::vector<std::string>> wrongs = {{"--bogus"}, t.extra};
         for (std::vector<std::string> args : wrongs) {
             args.insert(args.begin(), t.path);
-            ran r = finish(start(args, top, true));
+            ran r = outcome(launch(args, top, true));
             EXPECT_EQ(r.status, 2) << args[1];
             EXPECT_EQ(r.out, "") << args[1];
             ASSERT_GT(r.err.size(), t.usage.size()) << args[1] << ": " << r.err;
@@ -469,9 +408,9 @@ TEST(installTools, FollowTheCommandLineConventions) {
             EXPECT_EQ(problem.rfind(t.name + ": ", 0), 0u) << r.err;
             EXPECT_EQ(std::count(problem.begin(), problem.end(), '\n'), 1) << r.err;
         }
-        EXPECT_NE(finish(start({t.path, "--bogus"}, top, true)).err.find("--bogus"),
+        EXPECT_NE(outcome(launch({t.path, "--bogus"}, top, true)).err.find("--bogus"),
                   std::string::npos);
-        EXPECT_TRUE(names(top).empty()) << "made something in the folder";
+        EXPECT_TRUE(listing(top).empty()) << "made something in the folder";
     }
 }
 
@@ -481,7 +420,7 @@ TEST(installPackage, BuildsADebThatUnpacksWhereAHostNeedsIt) {
                  std::string(TERVIKAL_BUILD) + "/CPackConfig.cmake", "-B", out});
     ASSERT_EQ(r.status, 0) << r.out;
     std::string deb;
-    for (const std::string &n : names(out))
+    for (const std::string &n : listing(out))
         if (n.size() > 4 && n.compare(n.size() - 4, 4, ".deb") == 0) deb = out + "/" + n;
     ASSERT_FALSE(deb.empty()) << "no .deb in " << out << ":\n" << r.out;
 
@@ -509,12 +448,12 @@ TEST(installPackage, BuildsADebThatUnpacksWhereAHostNeedsIt) {
     std::string root = tempdir();
     ran x = run({"dpkg", "-x", deb, root});
     ASSERT_EQ(x.status, 0) << x.out;
-    EXPECT_EQ(names(root), std::set<std::string>{"usr"});
+    EXPECT_EQ(listing(root), std::set<std::string>{"usr"});
     checklayout(root + "/usr");
 
     // The unpacked launcher finds the show beside itself, wherever the root is.
     std::string top = tempdir();
     ran made = run({root + "/usr/bin/tervikal-show", "--new", "mine"}, top);
     EXPECT_EQ(made.status, 0) << made.out;
-    EXPECT_EQ(names(top + "/mine"), names(root + "/usr/share/tervikal/show"));
+    EXPECT_EQ(listing(top + "/mine"), listing(root + "/usr/share/tervikal/show"));
 }

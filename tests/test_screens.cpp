@@ -10,9 +10,6 @@ static uint32_t px(SDL_Surface *s, int x, int y) {
     return ((uint32_t *)s->pixels)[y * (s->pitch / 4) + x];
 }
 
-static void push(SDL_Event e) {
-    ASSERT_EQ(SDL_PushEvent(&e), 0);
-}
 static void press(int x, int y, int button = SDL_BUTTON_LEFT) {
     push(pressevent(x, y, button));
 }
@@ -24,9 +21,7 @@ static void keydown(SDLKey k) {
 }
 
 static void quitrequest() {
-    SDL_Event e{};
-    e.type = SDL_QUIT;
-    push(e);
+    push(quitevent());
 }
 
 static int count(Mix_Chunk *cue) {

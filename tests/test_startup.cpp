@@ -32,8 +32,7 @@ bool displayformat(SDL_Surface *s) {
 
 std::map<std::string, std::string> snapshot(const std::string &dir) {
     std::map<std::string, std::string> files;
-    for (const fs::directory_entry &e : fs::directory_iterator(dir))
-        files[e.path().filename().string()] = readfile(e.path().string());
+    for (const std::string &name : listing(dir)) files[name] = readfile(dir + "/" + name);
     return files;
 }
 
@@ -42,19 +41,15 @@ std::map<std::string, std::string> snapshot(const std::string &dir) {
 class startupdir : public testing::Test {
   protected:
     void SetUp() override {
-        char *here = getcwd(nullptr, 0);
-        home = here;
-        free(here);
         dir = tempdir();
         ASSERT_EQ(chdir(dir.c_str()), 0);
     }
-    void TearDown() override { EXPECT_EQ(chdir(home.c_str()), 0); }
     void into(const std::string &sub) {
         std::string path = dir + "/" + sub;
         fs::create_directory(path);
         ASSERT_EQ(chdir(path.c_str()), 0);
     }
-    std::string home, dir;
+    std::string dir;
 };
 
 } // namespace
@@ -286,11 +281,12 @@ TEST(startup, tervikal_starts_on_a_complete_show_folder) {
     EXPECT_EQ(snapshot(dir), before);
 }
 
-TEST_F(hostenv, runtimehints_sets_only_what_the_host_has_not) {
+TEST(hostenv, runtimehints_sets_only_what_the_host_has_not) {
     // Each variable runtimehints sets for the compat runtime: one the host
     // has not set gets the game's value; one the host set, to anything,
     // even an empty value, is left exactly as the host set it (a host who
-    // wants SDL 2's own behaviour back sets the variable).
+    // wants SDL 2's own behaviour back sets the variable). The test runner
+    // puts the environment back when the test ends.
     static const struct {
         const char *name;
         const char *ours; // the value the game sets when the host has not
@@ -299,7 +295,6 @@ TEST_F(hostenv, runtimehints_sets_only_what_the_host_has_not) {
                  {"SDL_FRAMEBUFFER_ACCELERATION", "0"}};
     static const char *const hostvalues[] = {nullptr, "0", "1", "opengl", ""};
     for (const auto &h : hints) {
-        keep(h.name);
         for (const char *host : hostvalues) {
             std::string seen = std::string(h.name) + " set by the host to " +
                                (host ? "\"" + std::string(host) + "\"" : "nothing");

@@ -1,62 +1,43 @@
-// The window-test harness: a private Xvfb per test process, the real game
-// run in a show folder, the host's mouse and keys through XTest, the
-// audience's picture through XGetImage and what it hears through SDL's disk
-// audio driver. Every wait is a bounded poll; a failed wait throws
-// std::runtime_error with a message that names the screen, the pixel or cue
-// and what was seen, which GoogleTest reports as the test's failure.
+// The window-test harness: a private Xvfb per test process (xserver.cpp),
+// the real game run in a show folder (game.cpp), the host's mouse and keys
+// through XTest (host.cpp), the audience's picture through XGetImage
+// (screen.cpp), what it hears through SDL's disk audio driver (audio.cpp),
+// and the show as a host plays it (play.cpp). Show folders, files and
+// processes come from the test kit. Every wait is a bounded poll; a failed
+// wait throws std::runtime_error with a message that names the screen, the
+// pixel or cue and what was seen, which GoogleTest reports as the test's
+// failure.
 #ifndef TESTS_E2E_HARNESS_H
 #define TESTS_E2E_HARNESS_H
 
+#include "kit.h"
+
+#include <sdlfont.h>
 #include <sys/types.h>
-#include <tervikal.h>
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-// ---- material ----
+// ---- waiting: game.cpp ----
 
-std::string tempdir();
-// A new empty folder under the system's temporary folder.
+[[noreturn]] void fail(const std::string &message);
+// Throws the message as the test's failure.
 
-void writefile(const std::string &path, const std::string &bytes);
-std::string readfile(const std::string &path); // "" for a missing file
-bool exists(const std::string &path);
+double now();
+// Seconds on a steady clock.
 
-struct image {
-    int w, h;
-    std::vector<uint32_t> px; // 0xRRGGBB, row by row
-};
+void nap();
+// Sleeps for one step of a bounded poll.
 
-image loadbmp(const std::string &path);
-// The BMP's pixels as the audience sees them on a 24-bit display.
+std::string seconds(double s);
+// "1.5 s".
 
-void writebmp(const std::string &path, const image &picture);
-image plain(int w, int h, uint32_t rgb, uint32_t stripe);
-// A picture of one colour with a diagonal stripe, so that its placement shows.
-
-enum { cueclick1, cueclick2, cueright, cuewrong }; // the four cues, in the game's order
-extern const char *const cuenames[4];              // their files
-
-void writetone(const std::string &path, int cue);
-// Writes the cue as a short pure tone of the cue's own frequency, which the
-// analysis of the recording tells apart from the other three.
-
-std::string topics(int n, int correct = 11, int wrong = 6);
-// A topic file of n topics "Emne 1" to "Emne n"; answer i of topic t reads
-// "Rett t.i" when correct and "Feil t.i" when wrong, so that a box's text
-// tells the test which kind of tile it must uncover.
-
-std::string datashow(const std::string &emner);
-// A folder holding a copy of the shipped data/ with its cues replaced by the
-// tones and emner.txt by the text given. Returns the show folder; the test's
-// other files (recording, output) go in its parent.
-
-// ---- the X server ----
+// ---- the X server: xserver.cpp ----
 
 struct xvfb {
-    pid_t pid;             // the server process, 0 when none runs
+    program run;           // the server process
     int display;           // its display number
     struct _XDisplay *dpy; // our connection to it (an Xlib Display)
     int w, h;              // its screen size
@@ -66,7 +47,7 @@ extern xvfb xs; // this process's server
 void startx(int w = 1280, int h = 1024);
 // Starts a server of that size unless one of that size already runs.
 
-// ---- the game ----
+// ---- the game: game.cpp ----
 
 struct heard {
     int cue;    // which cue's tone, cueclick1 to cuewrong
@@ -75,11 +56,10 @@ struct heard {
 };
 
 struct game {
-    pid_t pid;                 // the game process
+    program run;               // the game process
     std::string dir;           // the show folder, its working directory
     std::string audio;         // where the disk driver records the mix
     std::string output;        // the game's standard output and error
-    int status;                // exit status once ended, -1 while running
     unsigned long win;         // its top-level X window, once found
     int ox, oy;                // where the picture's (0, 0) lies on the root window
     long analysed;             // frames of the recording analysed so far
@@ -91,8 +71,15 @@ struct game {
 
 game startgame(const std::string &dir, const std::vector<std::string> &args = {},
                bool compat = false);
-// Runs the game in dir on the X server, with its audio recorded. With
-// compat, it runs on the sdl12-compat runtime.
+// Runs the game in dir on the X server, with its audio recorded; a game this
+// process started before is stopped first. With compat, it runs on the
+// sdl12-compat runtime.
+
+bool running(game &g);
+// Whether the game still runs; fails when a signal ended it.
+
+std::string ended(const game &g);
+// How the game ended, with the start of what it wrote.
 
 void findwindow(game &g, double seconds = 10);
 // Waits for the game's 1024 x 768 window to be mapped.
@@ -101,10 +88,10 @@ int waitexit(game &g, double seconds);
 // Waits for the game to end and returns its exit status; a game still
 // running at the end of the wait is killed and the wait fails.
 
-void stopgame(game &g);
-// Kills the game if it still runs.
+void stopgames();
+// Stops every game this process started.
 
-// ---- looking ----
+// ---- looking: screen.cpp ----
 
 struct shot {
     int w, h;
@@ -115,15 +102,19 @@ struct shot {
 shot grab(const game &g);
 // The game's 1024 x 768 picture as the root window shows it.
 
-std::string hex(uint32_t v);
 std::string expectpixel(const shot &s, int x, int y, uint32_t rgb);
 // "" when the pixel holds rgb, otherwise a description of what it holds.
 
 std::string expectpicture(const shot &s, const image &picture, int x, int y, const char *what);
 // "" when the picture shows whole at (x, y) (checked on a grid of its pixels).
 
-bool anywhite(const shot &s, int x1, int y1, int x2, int y2);
-// Whether any pixel of the rectangle is white: text is drawn there.
+std::vector<int> grid(int n, int step);
+// 0, step, 2 * step and so on below n, and n - 1.
+
+std::string expecttext(const shot &s, const sdl_font *font, const std::string &text, int x, int y,
+                       int x1, int x2, int y2, uint32_t background);
+// "" when columns x1 to x2 of rows y to y2 show the text drawn at (x, y) in
+// the game's colours over the background.
 
 using check = std::function<std::string(const shot &)>;
 
@@ -131,10 +122,14 @@ shot waitscreen(game &g, const std::string &what, const check &ok, double second
 // Polls the picture until ok returns "", and returns that picture. Fails
 // with what, the last mismatch and the time waited, or when the game ends.
 
-// ---- acting as the host ----
+// ---- acting as the host: host.cpp ----
 
 void click(game &g, int x, int y, int button = 1);
 // Moves the pointer to (x, y) of the picture and presses and releases the button.
+
+void clickcell(game &g, int c);
+// Clicks cell c inside its answer box (clickx, clicky), as a host clicks
+// a picture or an answer.
 
 void presskey(game &g, const char *keysym);
 // Presses and releases the key with that X keysym name ("Escape", "a").
@@ -142,7 +137,7 @@ void presskey(game &g, const char *keysym);
 void closewindow(game &g);
 // Asks the window to close as a window manager does (WM_DELETE_WINDOW).
 
-// ---- listening ----
+// ---- listening: audio.cpp ----
 
 void listen(game &g);
 // Analyses what has been recorded since the last call, adding to g.cues.
@@ -154,7 +149,7 @@ void waitcue(game &g, int cue, const std::string &what, double seconds = 10);
 void checkcues(game &g);
 // Fails unless the whole recording holds exactly the expected cues, in order.
 
-// ---- the show as the host plays it ----
+// ---- the show as the host plays it: play.cpp ----
 
 extern const uint32_t framecolour[3]; // frame colour by selection state: none, white, grey
 
@@ -183,11 +178,6 @@ void playselection(game &g, const show &m);
 show loadshow(const std::string &dir, const std::vector<int> &chosen);
 // The pictures, font and topics of the show in dir, as the test expects to
 // see them, with the participants the test will mark.
-
-std::string expecttext(const shot &s, const sdl_font *font, const std::string &text, int x, int y,
-                       int x1, int x2, int y2, uint32_t background);
-// "" when columns x1 to x2 of rows y to y2 show the text drawn at (x, y) in
-// the game's colours over the background.
 
 void waitselection(game &g, const show &m);
 // Waits until the selection screen shows its caption and every picture.

@@ -9,7 +9,7 @@ enum action { escape, closing };
 
 static void endon(stage where, action how) {
     startx();
-    std::string dir = datashow(topics(6));
+    std::string dir = datashow(topicfile(6));
     show m = loadshow(dir, {0, 7, 13});
     game g = startgame(dir);
     findwindow(g);

@@ -18,7 +18,7 @@
 
 // The game's resident memory in kB, from /proc.
 static long residentkb(const game &g) {
-    FILE *f = fopen(("/proc/" + std::to_string(g.pid) + "/status").c_str(), "r");
+    FILE *f = fopen(("/proc/" + std::to_string(g.run.pid) + "/status").c_str(), "r");
     if (!f) return -1;
     char line[256];
     long kb = -1;
@@ -34,14 +34,14 @@ static long quickboard(game &g, show &m, board b) {
     deal d = waitboard(g, m, b);
     long kb = residentkb(g);
     for (int c = 0; c < 16; c++)
-        if (!d.line[c].empty() && d.line[c][0] == '!') click(g, cellx(c) + 128, celly(c) + 100);
+        if (!d.line[c].empty() && d.line[c][0] == '!') clickcell(g, c);
     return kb;
 }
 
 TEST(LongShow, SixtyBoardsKeepTheirMemory) {
     const int passes = 12;
     startx();
-    std::string dir = datashow(topics(5 * passes + 1));
+    std::string dir = datashow(topicfile(5 * passes + 1));
     show m = loadshow(dir, {0, 7, 13});
     // In a sanitizer build AddressSanitizer holds freed memory back from
     // reuse (its quarantine, up to 256 MB), so the game's memory would grow

@@ -26,11 +26,11 @@ static std::string refused(const std::string &emner) {
 }
 
 TEST(Material, TopicFileSavedAsUtf8WithByteOrderMark) {
-    EXPECT_EQ(refused("\xEF\xBB\xBF" + topics(5)), "illegal char \xEF 239 at 0\n");
+    EXPECT_EQ(refused("\xEF\xBB\xBF" + topicfile(5)), "illegal char \xEF 239 at 0\n");
 }
 
 TEST(Material, TopicFileWithUtf8Letter) {
-    std::string emner = topics(5);
+    std::string emner = topicfile(5);
     size_t at = emner.find("Rett 3.4");
     emner.insert(at + 8, " caf\xC3\xA9");
     EXPECT_EQ(refused(emner), "illegal char \xC3 195 at " + std::to_string(at + 12) + "\n");
@@ -39,16 +39,16 @@ TEST(Material, TopicFileWithUtf8Letter) {
 // The short topic comes last among good ones; the message must name it so
 // that the quiz author can find it.
 TEST(Material, TopicWithTooFewCorrectAnswers) {
-    std::string shortone = topics(1, 10, 6);
+    std::string shortone = topicfile(1, 10, 6);
     shortone.replace(shortone.find("Emne 1"), 6, "Kort emne");
-    std::string message = refused(topics(4) + shortone);
+    std::string message = refused(topicfile(4) + shortone);
     EXPECT_NE(message.find("Kort emne"), std::string::npos) << message;
 }
 
 TEST(Material, TopicWithTooFewWrongAnswers) {
-    std::string shortone = topics(1, 11, 5);
+    std::string shortone = topicfile(1, 11, 5);
     shortone.replace(shortone.find("Emne 1"), 6, "Kort emne");
-    std::string message = refused(shortone + topics(4));
+    std::string message = refused(shortone + topicfile(4));
     EXPECT_NE(message.find("Kort emne"), std::string::npos) << message;
 }
 
@@ -57,7 +57,7 @@ TEST(Material, TopicWithTooFewWrongAnswers) {
 static void startfails(const std::string &file, bool remove) {
     SCOPED_TRACE(file + (remove ? " missing" : " holding text"));
     startx();
-    std::string dir = datashow(topics(5));
+    std::string dir = datashow(topicfile(5));
     if (remove)
         std::remove((dir + "/" + file).c_str());
     else
@@ -81,7 +81,7 @@ TEST(Material, TextFileInPlaceOfAPicture) {
 // show goes on with them.
 TEST(Material, GapInTheCompetitorPictures) {
     startx();
-    std::string dir = datashow(topics(5));
+    std::string dir = datashow(topicfile(5));
     std::remove((dir + "/COMPETD.bmp").c_str());
     show m = loadshow(dir, {0, 1, 2});
     ASSERT_EQ(m.pictures.size(), 3u);
@@ -90,7 +90,7 @@ TEST(Material, GapInTheCompetitorPictures) {
     waitselection(g, m);
     // Cell 4 would show COMPETE.bmp: a click there marks nothing. Events are
     // handled in order, so once the next frame shows, this click is done.
-    click(g, 256 * 0 + 128, 192 * 1 + 100);
+    clickcell(g, 4);
     mark(g, 0, 1);
     shot s = grab(g);
     EXPECT_EQ(expectframe(s, 4, 0), "");

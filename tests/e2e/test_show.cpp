@@ -7,7 +7,7 @@
 
 static void wholeshow(bool compat) {
     startx();
-    std::string dir = datashow(topics(5));
+    std::string dir = datashow(topicfile(5));
     show m = loadshow(dir, {0, 7, 13});
     game g = startgame(dir, {}, compat);
     findwindow(g);
@@ -33,7 +33,7 @@ TEST(Show, WholeShowOnSdl12Compat) {
 // picture covers the whole root window.
 TEST(Show, FullScreenWithAnArgument) {
     startx(1024, 768);
-    std::string dir = datashow(topics(5));
+    std::string dir = datashow(topicfile(5));
     show m = loadshow(dir, {0, 7, 13});
     game g = startgame(dir, {"-f"});
     findwindow(g);

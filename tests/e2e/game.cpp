@@ -1,0 +1,121 @@
+// The real game run in a show folder on the X server, with its audio
+// recorded by SDL's disk driver; and the bounded waits every part uses.
+#include "harness.h"
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+static std::vector<program> games; // every game this process started
+
+void fail(const std::string &message) {
+    throw std::runtime_error(message);
+}
+
+double now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void nap() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+std::string seconds(double s) {
+    char text[32];
+    snprintf(text, sizeof text, "%.1f s", s);
+    return text;
+}
+
+void stopgames() {
+    for (program &p : games) stop(p);
+    games.clear();
+}
+
+static const char *compatdir = "/usr/lib/x86_64-linux-gnu/sdl12-compat";
+
+game startgame(const std::string &dir, const std::vector<std::string> &args, bool compat) {
+    if (!xs.run.pid) startx();
+    stopgames();
+    if (compat && !exists(std::string(compatdir) + "/libSDL-1.2.so.0"))
+        fail(std::string("no sdl12-compat runtime in ") + compatdir +
+             " (is libsdl1.2-compat installed?)");
+    game g{};
+    g.dir = dir;
+    std::string parent = dir.substr(0, dir.rfind('/'));
+    g.audio = parent + "/audio.raw";
+    g.output = parent + "/output.txt";
+    for (int c = 0; c < 4; c++) g.on[c] = -1;
+    writefile(g.audio, "");
+    program &p = g.run;
+    p.argv = {TERVIKAL_BIN};
+    p.argv.insert(p.argv.end(), args.begin(), args.end());
+    p.dir = dir;
+    p.out = p.err = g.output;
+    p.env = {"DISPLAY=:" + std::to_string(xs.display), "SDL_VIDEODRIVER=x11",
+             "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + g.audio,
+             // A little faster than the 23 ms that a 1024-frame chunk lasts,
+             // so that the recording keeps pace with the game.
+             "SDL_DISKAUDIODELAY=20"};
+    if (compat) {
+        p.env.push_back(std::string("LD_LIBRARY_PATH=") + compatdir);
+        // In a sanitizer build: SDL 2 unloads the libraries it opened before
+        // the leak check runs, so their leaks cannot be told from the game's.
+        // The same show on SDL 1.2 checks the game's own for leaks.
+        const char *asan = getenv("ASAN_OPTIONS");
+        p.env.push_back("ASAN_OPTIONS=" + std::string(asan && *asan ? asan : "") +
+                        (asan && *asan ? ":" : "") + "detect_leaks=0");
+    }
+    start(p);
+    games.push_back(p);
+    return g;
+}
+
+bool running(game &g) {
+    if (running(g.run)) return true;
+    if (g.run.signal)
+        fail("the game was killed by signal " + std::to_string(g.run.signal) + " (" +
+             strsignal(g.run.signal) + ")");
+    return false;
+}
+
+std::string ended(const game &g) {
+    std::string out = readfile(g.output);
+    std::string text = "the game ended with status " + std::to_string(g.run.status);
+    if (!out.empty()) text += "; it wrote: " + out.substr(0, 400);
+    return text;
+}
+
+void findwindow(game &g, double seconds) {
+    double start = now();
+    while (now() - start < seconds) {
+        if (!running(g)) fail(ended(g) + " before its window showed");
+        Window root = DefaultRootWindow(xs.dpy), parent, *children = nullptr;
+        unsigned n = 0;
+        XQueryTree(xs.dpy, root, &root, &parent, &children, &n);
+        for (unsigned i = 0; i < n; i++) {
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(xs.dpy, children[i], &a)) continue;
+            if (a.map_state != IsViewable || a.width != 1024 || a.height != 768) continue;
+            Window child;
+            if (XTranslateCoordinates(xs.dpy, children[i], root, 0, 0, &g.ox, &g.oy, &child))
+                g.win = children[i];
+        }
+        if (children) XFree(children);
+        if (g.win) return;
+        nap();
+    }
+    fail("no 1024 x 768 window of the game showed within " + ::seconds(seconds));
+}
+
+int waitexit(game &g, double seconds) {
+    finish(g.run, seconds);
+    if (g.run.timedout) fail("the game did not end within " + ::seconds(seconds));
+    running(g);
+    return g.run.status;
+}
