@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
 BUILDDIR = $(abspath $(BUILD))
 
-.PHONY: all setup configure build run test bench clean
+.PHONY: all setup configure build run test lint bench clean
 
 all: build
 
@@ -35,6 +35,10 @@ run: configure
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The formatting and clang-tidy checks CI makes (.ci/lint).
+lint: build
+	@.ci/lint $(BUILD)
 
 # Every benchmark, each figure beside its floor (docs/performance.md says how
 # to read them). All run on the dummy display; the dissolve and the start-up

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  make cmake g++ pkg-config
+  make cmake g++ pkg-config clang-format clang-tidy
   libsdl1.2-dev libsdl-mixer1.2-dev
   libgtest-dev libbenchmark-dev
   libfreetype-dev fonts-dejavu-core
