@@ -1,49 +1,103 @@
 # What `cmake --install` puts on a host's machine, and the Debian package
 # that `make package` builds from it, so that a host needs no compiler.
+# Paths are under the prefix (/usr in the package):
 #
-#   bin/                                 tervikal, tervikal-show, emnesjekk, mkfont
+#   games/                               tervikal, tervikal-show, emnesjekk, mkfont
 #   share/tervikal/show/                 the shipped show, which the launcher plays
-#   share/doc/tervikal/                  the README, the show's README and licences
+#   share/doc/tervikal/                  READMEs, copyright (every licence), changelog.gz
+#   share/man/man6/                      a manual page for each program
 #   share/applications/tervikal.desktop  starts the shipped show
 #   share/icons/hicolor/scalable/apps/tervikal.svg
+#   share/lintian/overrides/tervikal     the package's intended lintian findings
 
 include(GNUInstallDirs)
 
+# A game's programs live in games/ (/usr/games, which Debian puts on every
+# user's PATH) and their manual pages in section 6. The launcher finds the
+# shipped show as ../share/tervikal/show from the folder it is in, so the
+# folder must be one level under the prefix.
+set(TERVIKAL_INSTALL_BINDIR games CACHE STRING
+  "Folder under the prefix for the programs (games, or bin for a prefix such as ~/.local)")
+set(bin_dir ${TERVIKAL_INSTALL_BINDIR})
 set(show_dir ${CMAKE_INSTALL_DATADIR}/tervikal/show)
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/tervikal)
+set(man_dir ${CMAKE_INSTALL_MANDIR}/man6)
 
-install(TARGETS tervikal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The team named as the package's maintainer, in its copyright file and in
+# its changelog.
+set(TERVIKAL_MAINTAINER "Tervikal developers <tervikal-devel@lists.tervikal.no>")
+
+install(TARGETS tervikal RUNTIME DESTINATION ${bin_dir})
 # mkfont is built only where FreeType is found.
 foreach(tool emnesjekk mkfont)
   if(TARGET ${tool})
-    install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(TARGETS ${tool} RUNTIME DESTINATION ${bin_dir})
   endif()
 endforeach()
 # The launcher carries the project's version, filled in here.
 configure_file(tools/tervikal-show ${CMAKE_CURRENT_BINARY_DIR}/tervikal-show @ONLY)
-install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/tervikal-show DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/tervikal-show DESTINATION ${bin_dir})
 
-# Only the material a show reads, and its README: never an error.txt left
-# behind by a run in data/. The globs are checked again at every build, so a
-# file added to data/ is shipped without configuring anew.
+# A stripped program, as Debian ships it, also loses the compiler's
+# version notes, which only tell the build machine apart.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(p tervikal emnesjekk mkfont)
+      set(f \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${bin_dir}/\${p}\")
+      if(EXISTS \"\${f}\")
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+          --remove-section=.note \"\${f}\" RESULT_VARIABLE failed)
+        if(failed)
+          message(FATAL_ERROR \"cannot strip \${f}\")
+        endif()
+      endif()
+    endforeach()
+  endif()")
+
+# Only the material a show reads, its README and the font's licence, which
+# goes with every copy of the sheet: never an error.txt left behind by a run
+# in data/. The globs are checked again at every build, so a file added to
+# data/ is shipped without configuring anew.
 set(src ${CMAKE_CURRENT_SOURCE_DIR})
 file(GLOB show_files CONFIGURE_DEPENDS
-  ${src}/data/*.bmp ${src}/data/*.wav ${src}/data/emner.txt ${src}/data/README.md)
+  ${src}/data/*.bmp ${src}/data/*.wav ${src}/data/emner.txt ${src}/data/README.md
+  ${src}/data/LICENSE.font)
 install(FILES ${show_files} DESTINATION ${show_dir})
 
-file(GLOB readme CONFIGURE_DEPENDS ${src}/README.md)
-# The show's README says where its material comes from and carries the
-# font's licence note; beside the main README it needs a name of its own.
-file(GLOB show_readme CONFIGURE_DEPENDS ${src}/data/README.md)
-file(GLOB licences CONFIGURE_DEPENDS
-  ${src}/LICENSE* ${src}/LICENCE* ${src}/COPYING*
-  ${src}/data/LICENSE* ${src}/data/LICENCE* ${src}/data/COPYING*)
-if(readme OR licences)
-  install(FILES ${readme} ${licences} DESTINATION ${doc_dir})
+# The show's README says where its material comes from; beside the main
+# README it needs a name of its own. The licences are in the copyright file.
+install(FILES README.md DESTINATION ${doc_dir})
+install(FILES data/README.md DESTINATION ${doc_dir} RENAME README.show.md)
+
+# Debian's copyright file, its changelog and the manual pages, compressed
+# as Debian ships them: gzip -9n stores no name or time, so the same text
+# gives the same bytes.
+set(deb ${CMAKE_CURRENT_BINARY_DIR}/deb)
+configure_file(tools/debian/copyright ${deb}/copyright @ONLY)
+configure_file(tools/debian/changelog ${deb}/changelog @ONLY)
+file(STRINGS tools/debian/changelog top LIMIT_COUNT 1)
+if(NOT top MATCHES "^tervikal \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "tools/debian/changelog starts with '${top}': give version "
+    "${PROJECT_VERSION} its entry on top")
 endif()
-if(show_readme)
-  install(FILES ${show_readme} DESTINATION ${doc_dir} RENAME README.show.md)
-endif()
+set(pages tervikal tervikal-show emnesjekk mkfont)
+set(gzipped ${deb}/changelog.gz)
+foreach(p ${pages})
+  configure_file(docs/man/${p}.6 ${deb}/${p}.6 @ONLY)
+  list(APPEND gzipped ${deb}/${p}.6.gz)
+endforeach()
+foreach(gz ${gzipped})
+  string(REGEX REPLACE "\\.gz$" "" plain ${gz})
+  add_custom_command(OUTPUT ${gz} COMMAND gzip -9n -c ${plain} > ${gz}
+    DEPENDS ${plain} VERBATIM)
+endforeach()
+add_custom_target(debfiles ALL DEPENDS ${gzipped})
+install(FILES ${deb}/copyright ${deb}/changelog.gz DESTINATION ${doc_dir})
+foreach(p ${pages})
+  install(FILES ${deb}/${p}.6.gz DESTINATION ${man_dir})
+endforeach()
+install(FILES tools/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+  RENAME tervikal)
 
 install(FILES tools/desktop/tervikal.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES tools/desktop/tervikal.svg
@@ -53,8 +107,6 @@ install(FILES tools/desktop/tervikal.svg
 # dpkg-shlibdeps, which needs dpkg-dev on the build machine: the runtime
 # packages of the libraries the programs link, with the lowest versions
 # dpkg-shlibdeps finds for them on Debian 12.
-set(TERVIKAL_MAINTAINER "Tervikal maintainers <maintainers@users.noreply.c-seed-c7ceadac.example>"
-  CACHE STRING "Maintainer named in the Debian package")
 set(CPACK_PACKAGE_NAME tervikal)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Tervikal")
@@ -84,6 +136,9 @@ if(TARGET mkfont)
   string(APPEND tervikal_depends ", libfreetype6 (>= 2.2.1)")
 endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS ${tervikal_depends})
+# The launcher shows its messages in a dialog with the first of these it
+# finds, when started from the menu without a terminal.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "zenity | kdialog | x11-utils")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_GENERATOR DEB)
 # cpack packs what is built (make package builds first) rather than building

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <regex>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
@@ -18,6 +19,15 @@ namespace {
 const char *required[] = {"TER10000.bmp", "TER20000.bmp", "TER30000.bmp", "font.bmp",
                           "click1.wav",   "click2.wav",   "right.wav",    "wrong.wav",
                           "emner.txt",    "COMPETA.bmp",  "COMPETB.bmp",  "COMPETC.bmp"};
+
+#ifdef TERVIKAL_HARDENED
+const bool hardened = true; // built with the release build's hardening flags
+#else
+const bool hardened = false;
+#endif
+
+// Where the programs are, under the prefix: a game's folder.
+const std::string bin = "/games/";
 
 // A folder name a host could type that would change what an unquoted
 // command does: a leading dash, blanks, a command substitution, a quote.
@@ -81,11 +91,11 @@ const std::string &prefix() {
 }
 
 std::string launcher() {
-    return prefix() + "/bin/tervikal-show";
+    return prefix() + bin + "tervikal-show";
 }
 
 bool haschecker() {
-    return executable(prefix() + "/bin/emnesjekk");
+    return executable(prefix() + bin + "emnesjekk");
 }
 
 // A complete show that the game would play, in a folder of the odd name.
@@ -97,15 +107,17 @@ std::string goodshow(const std::string &in, int pictures = 3) {
     return dir;
 }
 
-// The files the build ships as a show: data/'s pictures, cues, topic file
-// and README, and nothing else of data/.
+// The files the build ships as a show: data/'s pictures, cues, topic file,
+// README and the font's licence, and nothing else of data/.
 std::set<std::string> shipped() {
     std::set<std::string> s;
     for (const std::string &n : listing(std::string(TERVIKAL_SOURCE) + "/data")) {
         auto ends = [&](const char *e) {
             return n.size() > 4 && n.compare(n.size() - 4, 4, e) == 0;
         };
-        if (ends(".bmp") || ends(".wav") || n == "emner.txt" || n == "README.md") s.insert(n);
+        if (ends(".bmp") || ends(".wav") || n == "emner.txt" || n == "README.md" ||
+            n == "LICENSE.font")
+            s.insert(n);
     }
     return s;
 }
@@ -117,11 +129,14 @@ bool tool(const char *name) {
 // What a host's machine holds under usr (an install prefix, or /usr of a
 // package unpacked into a root).
 void checklayout(const std::string &usr) {
-    for (const char *p : {"tervikal", "tervikal-show"})
-        EXPECT_TRUE(executable(usr + "/bin/" + p)) << "bin/" << p;
+    for (const char *p : {"tervikal", "tervikal-show"}) {
+        EXPECT_TRUE(executable(usr + bin + p)) << bin << p;
+        EXPECT_TRUE(exists(usr + "/share/man/man6/" + p + ".6.gz")) << p << "'s manual page";
+    }
     for (const char *p : {"emnesjekk", "mkfont"}) {
         if (tool(p)) {
-            EXPECT_TRUE(executable(usr + "/bin/" + p)) << "bin/" << p;
+            EXPECT_TRUE(executable(usr + bin + p)) << bin << p;
+            EXPECT_TRUE(exists(usr + "/share/man/man6/" + p + ".6.gz")) << p << "'s manual page";
         }
     }
     std::string show = usr + "/share/tervikal/show";
@@ -137,6 +152,8 @@ void checklayout(const std::string &usr) {
     EXPECT_EQ(readfile(doc + "/README.show.md"),
               readfile(std::string(TERVIKAL_SOURCE) + "/data/README.md"));
     EXPECT_FALSE(readfile(doc + "/README.md").empty()) << "share/doc/tervikal/README.md";
+    EXPECT_EQ(listing(doc),
+              (std::set<std::string>{"README.md", "README.show.md", "copyright", "changelog.gz"}));
     std::string entry = readfile(usr + "/share/applications/tervikal.desktop");
     EXPECT_NE(entry.find("\nExec=tervikal-show\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\nIcon=tervikal\n"), std::string::npos) << entry;
@@ -144,10 +161,62 @@ void checklayout(const std::string &usr) {
     EXPECT_NE(icon.find("<svg"), std::string::npos) << "icon";
 }
 
+// The package, built once per test process into a folder of its own;
+// "" when cpack failed.
+const std::string &package() {
+    static std::string deb;
+    static bool built;
+    if (built) return deb;
+    built = true;
+    std::string out = tempdir();
+    ran r = outcome(launch({"cpack", "-G", "DEB", "--config",
+                            std::string(TERVIKAL_BUILD) + "/CPackConfig.cmake", "-B", out}),
+                    120);
+    if (r.status != 0) ADD_FAILURE() << "cpack failed:\n" << r.out;
+    for (const std::string &n : listing(out))
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".deb") == 0) deb = out + "/" + n;
+    if (deb.empty()) ADD_FAILURE() << "no .deb in " << out << ":\n" << r.out;
+    return deb;
+}
+
+// The package unpacked into a root of its own, once per test process.
+const std::string &unpacked() {
+    static std::string root;
+    if (root.empty()) {
+        root = tempdir();
+        ran x = run({"dpkg", "-x", package(), root});
+        if (x.status != 0) ADD_FAILURE() << "dpkg -x failed:\n" << x.out;
+    }
+    return root;
+}
+
+// The value of one field in dpkg-deb -f's answer.
+std::string field(const std::string &fields, const std::string &name) {
+    size_t at = fields.find(name + ": ");
+    if (at == std::string::npos) return "";
+    at += name.size() + 2;
+    return fields.substr(at, fields.find('\n', at) - at);
+}
+
+bool onpath(const char *program) {
+    return run({"sh", "-c", std::string("command -v ") + program}).status == 0;
+}
+
+// What in a gzip file's header would make two builds of it differ: a stored
+// file name or time. "" when there is neither.
+std::string gzipheader(const std::string &path) {
+    std::string b = readfile(path);
+    if (b.size() < 10 || (unsigned char)b[0] != 0x1F || (unsigned char)b[1] != 0x8B)
+        return "not gzip";
+    if (b[3] & 0x08) return "stores the file name";
+    if (b[4] || b[5] || b[6] || b[7]) return "stores a time";
+    return "";
+}
+
 // Waits until the launcher's process group runs the installed game, and
 // returns its pid, or 0 when the launcher ended first or time ran out.
 pid_t gamein(program &c, int seconds = 20) {
-    std::string game = real(prefix() + "/bin/tervikal");
+    std::string game = real(prefix() + bin + "tervikal");
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end) {
         for (const std::string &n : listing("/proc")) {
@@ -188,6 +257,30 @@ std::string cwdof(pid_t pid) {
 
 TEST(installLayout, PutsProgramsShowDocsAndDesktopEntryUnderThePrefix) {
     checklayout(prefix());
+}
+
+// The show's README says for every file shipped in the show where it comes
+// from and under which licence, in one table.
+TEST(installLayout, TheShowsReadmeGivesEveryShippedFileItsOriginAndLicence) {
+    std::string readme = readfile(std::string(TERVIKAL_SOURCE) + "/data/README.md");
+    size_t from = readme.find("\n## Where it comes from, and its licence\n");
+    ASSERT_NE(from, std::string::npos);
+    size_t to = readme.find("\n## ", from + 1);
+    std::string section = readme.substr(from, to - from);
+    std::set<std::string> named;
+    std::regex row("\n\\| ([^|]+) \\| [^|]*[^| ][^|]* \\| [^|]*[^| ][^|]* \\|");
+    for (std::sregex_iterator m(section.begin(), section.end(), row), end; m != end; ++m) {
+        std::string cell = (*m)[1];
+        std::regex name("`([^`]+)`");
+        for (std::sregex_iterator n(cell.begin(), cell.end(), name); n != end; ++n)
+            named.insert((*n)[1]);
+    }
+    bool pictures = section.find("`COMPETA.bmp` ... `COMPETP.bmp`") != std::string::npos;
+    for (const std::string &n : shipped()) {
+        bool picture = n.size() == 11 && n.rfind("COMPET", 0) == 0 && n[6] >= 'A' && n[6] <= 'P';
+        EXPECT_TRUE(named.count(n) || (picture && pictures)) << n << " has no row with its origin "
+                                                             << "and licence";
+    }
 }
 
 TEST(installLauncher, NamesEveryMissingFileInOneMessage) {
@@ -367,11 +460,11 @@ TEST(installTools, FollowTheCommandLineConventions) {
          "tervikal-show",
          "usage: tervikal-show [--fullscreen] [FOLDER]\n       tervikal-show --new FOLDER\n",
          {"one", "two"}},
-        {prefix() + "/bin/emnesjekk",
+        {prefix() + bin + "emnesjekk",
          "emnesjekk",
          "usage: emnesjekk [--font FONT] [--preview DIR] [FILE]\n",
          {"one.txt", "two.txt"}},
-        {prefix() + "/bin/mkfont",
+        {prefix() + bin + "mkfont",
          "mkfont",
          "usage: mkfont FONT.ttf PIXELS OUT.bmp\n",
          {"only.ttf"}},
@@ -415,45 +508,172 @@ TEST(installTools, FollowTheCommandLineConventions) {
 }
 
 TEST(installPackage, BuildsADebThatUnpacksWhereAHostNeedsIt) {
-    std::string out = tempdir();
-    ran r = run({"cpack", "-G", "DEB", "--config",
-                 std::string(TERVIKAL_BUILD) + "/CPackConfig.cmake", "-B", out});
-    ASSERT_EQ(r.status, 0) << r.out;
-    std::string deb;
-    for (const std::string &n : listing(out))
-        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".deb") == 0) deb = out + "/" + n;
-    ASSERT_FALSE(deb.empty()) << "no .deb in " << out << ":\n" << r.out;
-
-    ran fields = run({"dpkg-deb", "-f", deb, "Package", "Architecture", "Depends", "Maintainer"});
+    const std::string &deb = package();
+    ASSERT_FALSE(deb.empty());
+    ran fields = run({"dpkg-deb", "-f", deb, "Package", "Architecture", "Depends", "Recommends",
+                      "Maintainer", "Section", "Version"});
     ASSERT_EQ(fields.status, 0) << fields.out;
     EXPECT_NE(fields.out.find("Package: tervikal\n"), std::string::npos) << fields.out;
-    EXPECT_NE(fields.out.find("Maintainer: "), std::string::npos) << fields.out;
-    size_t at = fields.out.find("Depends: ");
-    ASSERT_NE(at, std::string::npos) << fields.out;
-    std::string depends = fields.out.substr(at, fields.out.find('\n', at) - at);
+    EXPECT_NE(fields.out.find("Version: " TERVIKAL_VERSION "\n"), std::string::npos) << fields.out;
+    // A game: its section and its programs' folder agree.
+    EXPECT_NE(fields.out.find("Section: games\n"), std::string::npos) << fields.out;
+    std::string maintainer = field(fields.out, "Maintainer");
+    EXPECT_EQ(maintainer.rfind("Tervikal developers <", 0), 0u) << maintainer;
+    for (const char *placeholder : {"example", "noreply", "localhost", "invalid"})
+        EXPECT_EQ(maintainer.find(placeholder), std::string::npos) << maintainer;
+    std::string depends = field(fields.out, "Depends");
     EXPECT_NE(depends.find("libsdl1.2debian"), std::string::npos) << depends;
     EXPECT_NE(depends.find("libsdl-mixer1.2"), std::string::npos) << depends;
     EXPECT_EQ(depends.find("-dev"), std::string::npos)
         << "a build tool as a dependency: " << depends;
+    // The dialog programs the launcher tries, in its order.
+    EXPECT_EQ(field(fields.out, "Recommends"), "zenity | kdialog | x11-utils");
 
     ran list = run({"dpkg-deb", "-c", deb});
     ASSERT_EQ(list.status, 0) << list.out;
     EXPECT_NE(list.out.find("-rwxr-xr-x root/root"), std::string::npos) << list.out;
     for (const char *p :
-         {"./usr/bin/tervikal\n", "./usr/bin/tervikal-show\n",
-          "./usr/share/tervikal/show/emner.txt\n", "./usr/share/applications/tervikal.desktop\n"})
+         {"./usr/games/tervikal\n", "./usr/games/tervikal-show\n",
+          "./usr/share/tervikal/show/emner.txt\n", "./usr/share/applications/tervikal.desktop\n",
+          "./usr/share/lintian/overrides/tervikal\n"})
         EXPECT_NE(list.out.find(p), std::string::npos) << p << list.out;
     EXPECT_EQ(list.out.find(" ./usr/local"), std::string::npos) << list.out;
+    EXPECT_EQ(list.out.find(" ./usr/bin"), std::string::npos) << list.out;
 
-    std::string root = tempdir();
-    ran x = run({"dpkg", "-x", deb, root});
-    ASSERT_EQ(x.status, 0) << x.out;
+    const std::string &root = unpacked();
     EXPECT_EQ(listing(root), std::set<std::string>{"usr"});
     checklayout(root + "/usr");
 
     // The unpacked launcher finds the show beside itself, wherever the root is.
     std::string top = tempdir();
-    ran made = run({root + "/usr/bin/tervikal-show", "--new", "mine"}, top);
+    ran made = run({root + "/usr/games/tervikal-show", "--new", "mine"}, top);
     EXPECT_EQ(made.status, 0) << made.out;
     EXPECT_EQ(listing(top + "/mine"), listing(root + "/usr/share/tervikal/show"));
+    EXPECT_EQ(readfile(top + "/mine/LICENSE.font"),
+              readfile(std::string(TERVIKAL_SOURCE) + "/data/LICENSE.font"))
+        << "a copy of the show carries the font's notice";
+}
+
+// What Debian's own check of a package finds: no error, no warning and no
+// hardening tag, beyond the findings the package overrides on purpose.
+TEST(installPackage, LintianFindsNoErrorWarningOrHardeningTag) {
+    if (!onpath("lintian")) GTEST_SKIP() << "lintian is not installed (tools/setup.sh installs it)";
+    if (!hardened) GTEST_SKIP() << "a sanitizer, fuzz or debug build is built without hardening";
+    const std::string &deb = package();
+    ASSERT_FALSE(deb.empty());
+    ran r =
+        outcome(launch({"lintian", "-I", "--pedantic", "--fail-on", "none", deb}, "", true), 120);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    size_t at = 0;
+    while (at < r.out.size()) {
+        size_t end = r.out.find('\n', at);
+        std::string line = r.out.substr(at, end - at);
+        at = end == std::string::npos ? r.out.size() : end + 1;
+        EXPECT_FALSE(line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0 ||
+                     line.find("hardening") != std::string::npos)
+            << line;
+    }
+}
+
+// Stripped, and built with the hardening Debian uses: position-independent,
+// relocations read-only and bound at start-up, the stack protector and the
+// C library's checked calls linked in.
+TEST(installPackage, ProgramsAreStrippedAndHardened) {
+    if (!hardened) GTEST_SKIP() << "a sanitizer, fuzz or debug build is built without hardening";
+    std::string usr = unpacked() + "/usr";
+    for (const char *p : {"tervikal", "emnesjekk", "mkfont"}) {
+        SCOPED_TRACE(p);
+        std::string path = usr + bin + p;
+        if (!exists(path) && std::string(p) != "tervikal") continue; // a tool not built
+        ran head = run({"readelf", "-hlSdW", "--dyn-syms", path});
+        ASSERT_EQ(head.status, 0) << head.out;
+        EXPECT_NE(head.out.find("DYN (Position-Independent Executable file)"), std::string::npos);
+        EXPECT_NE(head.out.find("GNU_RELRO"), std::string::npos);
+        EXPECT_NE(head.out.find("BIND_NOW"), std::string::npos);
+        EXPECT_NE(head.out.find("__stack_chk_fail"), std::string::npos);
+        EXPECT_NE(head.out.find("_chk@"), std::string::npos) << "no fortified calls";
+        EXPECT_EQ(head.out.find(" .symtab "), std::string::npos) << "not stripped";
+        EXPECT_EQ(head.out.find(" .comment "), std::string::npos);
+    }
+}
+
+// Every manual page renders without a warning from man and groff, names its
+// program and version, and the game's says what any argument does.
+TEST(installPackage, ManualPagesRenderCleanly) {
+    ASSERT_TRUE(onpath("man")) << "man is not installed (tools/setup.sh installs man-db)";
+    std::string pages = unpacked() + "/usr/share/man/man6";
+    for (const char *p : {"tervikal", "tervikal-show", "emnesjekk", "mkfont"}) {
+        SCOPED_TRACE(p);
+        std::string page = pages + "/" + p + ".6.gz";
+        ASSERT_TRUE(exists(page));
+        ran warn = outcome(launch({"env", "LC_ALL=C.UTF-8", "MANROFFSEQ=", "MANWIDTH=80", "man",
+                                   "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", page},
+                                  "", true));
+        EXPECT_EQ(warn.status, 0);
+        EXPECT_EQ(warn.err, "");
+        ran text = outcome(launch(
+            {"env", "LC_ALL=C.UTF-8", "MANWIDTH=80", "MAN_KEEP_FORMATTING=", "man", "-l", page}, "",
+            true));
+        EXPECT_EQ(text.status, 0) << text.err;
+        // man justifies its lines, so blanks are counted as one.
+        std::string flat = std::regex_replace(text.out, std::regex(" +"), " ");
+        EXPECT_NE(flat.find("NAME\n " + std::string(p) + " - "), std::string::npos) << text.out;
+        EXPECT_NE(text.out.find("Tervikal " TERVIKAL_VERSION), std::string::npos) << text.out;
+        EXPECT_FALSE(std::regex_search(text.out, std::regex("@[A-Z_]+@")))
+            << "a value not filled in";
+        EXPECT_EQ(gzipheader(page), "") << page;
+    }
+    std::string game = run({"env", "MANWIDTH=80", "man", "-l", pages + "/tervikal.6.gz"}).out;
+    game = std::regex_replace(game, std::regex("\\s+"), " ");
+    EXPECT_NE(game.find("Any argument at all, whatever it says, starts the show full screen"),
+              std::string::npos)
+        << game;
+}
+
+// The copyright file in the machine-readable form, with the full text of
+// each licence; the font's notice beside the sheet as well; and a Debian
+// changelog whose top entry is this version.
+TEST(installPackage, CarriesItsCopyrightLicencesAndChangelog) {
+    std::string usr = unpacked() + "/usr";
+    std::string source = TERVIKAL_SOURCE;
+    std::string copyright = readfile(usr + "/share/doc/tervikal/copyright");
+    EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/"
+                              "copyright-format/1.0/\n",
+                              0),
+              0u);
+    EXPECT_NE(copyright.find("\nFiles: *\nCopyright: 2026 The Tervikal developers\n"
+                             "License: Expat\n"),
+              std::string::npos)
+        << copyright;
+    EXPECT_NE(copyright.find("\nFiles: data/font.bmp\n"), std::string::npos) << copyright;
+    EXPECT_FALSE(std::regex_search(copyright, std::regex("@[A-Z_]+@"))) << "a value not filled in";
+    // Each line of each licence's text, as the copyright file indents it.
+    std::string mit = readfile(source + "/LICENSE");
+    std::string font = readfile(source + "/data/LICENSE.font");
+    for (const std::string *text : {&mit, &font}) {
+        size_t from = text->find("Permission is hereby granted");
+        ASSERT_NE(from, std::string::npos);
+        size_t at = from;
+        while (at < text->size()) {
+            size_t end = text->find('\n', at);
+            std::string line = text->substr(at, end - at);
+            at = end == std::string::npos ? text->size() : end + 1;
+            if (line.rfind("This licence covers", 0) == 0) break; // our note after the MIT text
+            std::string want = line.empty() ? "\n .\n" : "\n " + line + "\n";
+            EXPECT_NE(copyright.find(want), std::string::npos) << line;
+        }
+    }
+    EXPECT_NE(copyright.find("Copyright: Copyright (c) 2003 by Bitstream, Inc."),
+              std::string::npos);
+    EXPECT_EQ(readfile(usr + "/share/tervikal/show/LICENSE.font"), font);
+
+    std::string gz = usr + "/share/doc/tervikal/changelog.gz";
+    EXPECT_EQ(gzipheader(gz), "");
+    ran log = run({"gzip", "-dc", gz});
+    ASSERT_EQ(log.status, 0) << log.out;
+    EXPECT_EQ(log.out.rfind("tervikal (" TERVIKAL_VERSION ") unstable; urgency=medium\n", 0), 0u)
+        << log.out;
+    ran fields = run({"dpkg-deb", "-f", package(), "Package", "Maintainer"});
+    EXPECT_NE(log.out.find("\n -- " + field(fields.out, "Maintainer") + "  "), std::string::npos)
+        << log.out;
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -212,10 +214,11 @@ TEST_F(startupdir, error_never_writes_outside_the_folder) {
         into(c.name);
         const std::string dangling = dir + "/outside/" + c.name;
         // A death test's child runs this again: what exists already stays.
-        if (c.what == linktofile) (void)symlink(target.c_str(), "error.txt");
-        if (c.what == danglinglink) (void)symlink(dangling.c_str(), "error.txt");
-        if (c.what == hardlink) (void)link(target.c_str(), "error.txt");
-        if (c.what == fifo) (void)mkfifo("error.txt", 0600);
+        auto made = [](int r) { EXPECT_TRUE(r == 0 || errno == EEXIST) << strerror(errno); };
+        if (c.what == linktofile) made(symlink(target.c_str(), "error.txt"));
+        if (c.what == danglinglink) made(symlink(dangling.c_str(), "error.txt"));
+        if (c.what == hardlink) made(link(target.c_str(), "error.txt"));
+        if (c.what == fifo) made(mkfifo("error.txt", 0600));
         EXPECT_EXIT(
             {
                 deadline(5);

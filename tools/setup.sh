@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   libfreetype-dev fonts-dejavu-core
   xvfb xdotool x11-apps libsdl1.2-compat libx11-dev libxtst-dev
+  lintian man-db
 )
 
 missing=()

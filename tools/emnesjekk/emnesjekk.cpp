@@ -173,7 +173,7 @@ static int utf8len(int i, int limit, int *cp) {
 static void checkbytes(int limit) {
     bool hinted = false, listed = false;
     for (int i = 0; i < limit; i++) {
-        int cp, n = raw[i] >= 128 ? utf8len(i, limit, &cp) : 0;
+        int cp = 0, n = raw[i] >= 128 ? utf8len(i, limit, &cp) : 0;
         bool refused = false;
         for (int k = 0; k < std::max(n, 1); k++) refused = refused || fontcode(raw[i + k]) < 0;
         if (!refused) continue;
