@@ -248,16 +248,20 @@ static void checkwidth(int offset, const std::string &text, const char *what) {
     }
 }
 
-static void checkanswer(int offset, emne *t, std::map<std::string, int> *seen) {
+// The game stops at a title or an answer over textmax characters, with the
+// message stop; such a text is reported, and its topic gets no preview.
+static bool checklength(int offset, emne *t, const char *what, const char *stop) {
     int n = contentlength(offset);
-    if (n > textmax) {
-        add(offset + 1, kerror,
-            format("answer is %d characters long; the game stops with \"answer too long\" "
-                   "above %d",
-                   n, textmax));
-        t->toolong = true;
-        return;
-    }
+    if (n <= textmax) return false;
+    add(offset + 1, kerror,
+        format("%s is %d characters long; the game stops with \"%s\" above %d", what, n, stop,
+               textmax));
+    t->toolong = true;
+    return true;
+}
+
+static void checkanswer(int offset, emne *t, std::map<std::string, int> *seen) {
+    if (checklength(offset, t, "answer", "answer too long")) return;
     std::string text = shown(offset);
     size_t bs = text.rfind('\\');
     if (bs == std::string::npos) {
@@ -279,15 +283,7 @@ static void checkanswer(int offset, emne *t, std::map<std::string, int> *seen) {
 }
 
 static void checktitle(int offset, emne *t) {
-    int n = contentlength(offset);
-    if (n > textmax) {
-        add(offset + 1, kerror,
-            format("title is %d characters long; the game stops with \"topic name too "
-                   "large\" above %d",
-                   n, textmax));
-        t->toolong = true;
-        return;
-    }
+    if (checklength(offset, t, "title", "topic name too large")) return;
     int w = width(shown(offset));
     if (w > barw)
         add(offset + 1, kerror, format("title is %d pixels wide; the title bar holds %d", w, barw));
