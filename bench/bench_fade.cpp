@@ -7,6 +7,7 @@
 // Runs on whatever display SDL opens: the dummy driver when there is no
 // DISPLAY, or a real window with SDL_VIDEODRIVER=x11. Times are wall-clock
 // time, since an X update waits for the server.
+#include "bench.h"
 #include "tervikal.h"
 
 #include <benchmark/benchmark.h>
@@ -30,13 +31,13 @@ static double now() {
 
 static void leastwork() {
     int c = 0;
-    for (int frame = 0; frame < 1024; frame++) {
+    for (int frame = 0; frame < fadeframes; frame++) {
         SDL_LockSurface(screen);
         uint32_t *to = (uint32_t *)screen->pixels;
-        for (int n = 0; n < 768; n++) {
+        for (int n = 0; n < fadeperframe; n++) {
             to[c] = 0x336699;
-            c += 6733;
-            if (c > 786431) c -= 786432;
+            c += fadestep;
+            if (c >= screenw * screenh) c -= screenw * screenh;
         }
         SDL_UnlockSurface(screen);
         SDL_UpdateRect(screen, 0, 0, 0, 0);
@@ -65,11 +66,6 @@ static void bm_fadein(benchmark::State &state) {
 BENCHMARK(bm_floor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(40);
 BENCHMARK(bm_fadein)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(40);
 
-static double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 int main(int argc, char **argv) {
     if (!getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -79,23 +75,15 @@ int main(int argc, char **argv) {
     SDL_VideoDriverName(driver, sizeof driver);
     // The floor's walk indexes the pixels directly, which needs rows of
     // exactly 1024 pixels.
-    if (screen->pitch != 4096 || buffer->pitch != 4096) {
-        fprintf(stderr, "bench_fade: rows of %d and %d bytes, not 4096\n", screen->pitch,
-                buffer->pitch);
+    if (screen->pitch != 4 * screenw || buffer->pitch != 4 * screenw) {
+        fprintf(stderr, "bench_fade: rows of %d and %d bytes, not %d\n", screen->pitch,
+                buffer->pitch, 4 * screenw);
         return 1;
     }
     uint32_t *p = (uint32_t *)buffer->pixels;
-    for (uint32_t i = 0; i < 1024 * 768; i++) p[i] = (i * 2654435761u) >> 8;
+    for (uint32_t i = 0; i < screenw * screenh; i++) p[i] = (i * 2654435761u) >> 8;
 
-    std::vector<char *> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    char aggregates[] = "--benchmark_report_aggregates_only=true";
-    args.insert(args.begin() + 1, {interleave, aggregates});
-    int n = (int)args.size();
-    benchmark::Initialize(&n, args.data());
-    if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (runinturns(argc, argv)) return 1;
 
     // Besides the medians of each, every fadein is set against the floor run
     // just before it (or after it, for a leading fadein): the median of these

@@ -8,6 +8,7 @@
 // its first dissolve frame on a pipe; its peak memory comes from wait4.
 // Runs on whatever display SDL opens: the dummy driver when there is no
 // DISPLAY, or a real window with SDL_VIDEODRIVER=x11.
+#include "bench.h"
 #include "kit.h"
 
 #include <benchmark/benchmark.h>
@@ -104,7 +105,7 @@ static int runchild() {
         return 6;
     case floorwork:
         if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) return 7;
-        if (!SDL_SetVideoMode(1024, 768, 32, 0)) return 7;
+        if (!SDL_SetVideoMode(screenw, screenh, 32, 0)) return 7;
         if (Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 1024) < 0) return 7;
         readfiles();
         report();
@@ -207,8 +208,7 @@ BENCHMARK(bm_show)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1
 template <class F> static double median(const std::vector<run> &v, F f) {
     std::vector<double> x;
     for (const run &r : v) x.push_back(f(r));
-    std::sort(x.begin(), x.end());
-    return x.empty() ? 0 : x[x.size() / 2];
+    return median(x);
 }
 
 int main(int argc, char **argv) {
@@ -232,15 +232,7 @@ int main(int argc, char **argv) {
         return 1;
     }
 
-    std::vector<char *> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    char aggregates[] = "--benchmark_report_aggregates_only=true";
-    args.insert(args.begin() + 1, {interleave, aggregates});
-    int count = (int)args.size();
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (runinturns(argc, argv)) return 1;
 
     auto secs = [](const run &r) { return r.seconds; };
     auto peak = [](const run &r) { return (double)r.peakkb; };

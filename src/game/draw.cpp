@@ -5,13 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-// The dissolve visits the picture's pixels in one fixed scattered order: the
-// index steps by 6733, which shares no factor with 1024 * 768, so every pixel
-// comes up exactly once and the walk ends back at 0.
 static const int pixels = screenw * screenh;
-static const int step = 6733;
-static const int perframe = 768;
-static const int frames = 1024;
 
 static char answer[textmax + 1]; // the answer skrivboks is drawing, NUL-ended
 
@@ -107,21 +101,21 @@ void fadein(SDL_Surface *source) {
     const uint32_t *from = pixel0(source);
     int fromrow = rowlen(source);
     int c = 0;
-    for (int frame = 0; frame < frames; frame++) {
+    for (int frame = 0; frame < fadeframes; frame++) {
         SDL_LockSurface(screen);
         uint32_t *to = pixel0(screen);
         int torow = rowlen(screen);
         if (fromrow == screenw && torow == screenw) {
-            for (int n = 0; n < perframe; n++) {
+            for (int n = 0; n < fadeperframe; n++) {
                 to[c] = from[c];
-                c += step;
+                c += fadestep;
                 if (c > pixels - 1) c -= pixels;
             }
         } else {
-            for (int n = 0; n < perframe; n++) {
+            for (int n = 0; n < fadeperframe; n++) {
                 int x = c & 1023, y = c >> 10;
                 to[y * torow + x] = from[y * fromrow + x];
-                c += step;
+                c += fadestep;
                 if (c > pixels - 1) c -= pixels;
             }
         }
@@ -132,13 +126,13 @@ void fadein(SDL_Surface *source) {
 
 void fadeout(void) {
     int c = 0;
-    for (int frame = 0; frame < frames; frame++) {
+    for (int frame = 0; frame < fadeframes; frame++) {
         SDL_LockSurface(screen);
         uint32_t *to = pixel0(screen);
         int torow = rowlen(screen);
-        for (int n = 0; n < perframe; n++) {
+        for (int n = 0; n < fadeperframe; n++) {
             to[(c >> 10) * torow + (c & 1023)] = 0;
-            c += step;
+            c += fadestep;
             if (c > pixels - 1) c -= pixels;
         }
         SDL_UnlockSurface(screen);

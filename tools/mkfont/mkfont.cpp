@@ -17,7 +17,7 @@
 // leaves a half-written sheet.
 #include "cli.h"
 #include "filehead.h"
-#include "tervikal.h"
+#include "regler.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

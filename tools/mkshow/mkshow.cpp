@@ -12,6 +12,7 @@
 // Cues are 44.1 kHz 16-bit stereo PCM, the format the mixer is opened in.
 #include "cli.h"
 #include "filehead.h"
+#include "regler.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -326,15 +327,15 @@ static void word(picture &p, const char *text, double x, double y, double unit, 
 
 // ---- the pictures ----
 
-static const int boxw = 240, boxh = 164;
-static const int tilew = 248, tileh = 176;
-static const int boxtop = 8; // rows of the tile above the answer box
+// The pictures take the board's own sizes: the tile covers the answer box
+// and the rows of its cell above it.
+static const int boxdrop = boxtop - tiletop; // rows of the tile above the answer box
 
 // A tile: black where the board's background shows around the box, the box
 // itself a bright panel with a thin light rim.
 static picture tile(uint32_t colour) {
     picture p = blank(tilew, tileh, 0x000000);
-    double x0 = 0, y0 = boxtop, x1 = boxw, y1 = boxtop + boxh;
+    double x0 = 0, y0 = boxdrop, x1 = boxw, y1 = boxdrop + boxh;
     roundrect(p, x0, y0, x1, y1, 12, lighter(colour, 0.45));
     auto inner = [&](double x, double y) {
         double cx = std::clamp(x, x0 + 12, x1 - 12), cy = std::clamp(y, y0 + 12, y1 - 12);
