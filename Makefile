@@ -19,19 +19,23 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Only the game is built for a show, so a half-written test never stops one.
+# The show in data/, played as a host plays one: through the launcher, which
+# checks the folder, warns of a screen smaller than the board, holds off the
+# screen saver and says why a show stopped. The launcher takes the game and
+# the checker from its own folder, so it runs from one beside them, as an
+# install has it. Only those two are built, so a half-written test never
+# stops a show.
 run: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target tervikal
+	@cmake --build $(BUILD) -j $(JOBS) --target tervikal emnesjekk
 	@if [ -z "$$DISPLAY" ]; then \
 	  echo "make run needs a display: no DISPLAY is set, so there is nowhere to open the show's window." >&2; \
 	  exit 1; \
 	fi
-	@cd data && "$(BUILDDIR)/tervikal"; status=$$?; \
-	if [ $$status -ne 0 ]; then \
-	  if [ -f error.txt ]; then echo "The show stopped: $$(cat error.txt)" >&2; \
-	  else echo "The show could not start (status $$status): check that data/ holds every file and that a display and a sound device are there." >&2; fi; \
-	  exit $$status; \
-	fi
+	@mkdir -p $(BUILD)/run
+	@rm -f $(BUILD)/run/tervikal-show && cp tools/tervikal-show $(BUILD)/run/tervikal-show
+	@ln -sf ../tervikal $(BUILD)/run/tervikal
+	@ln -sf ../tools/emnesjekk/emnesjekk $(BUILD)/run/emnesjekk
+	@$(BUILD)/run/tervikal-show "$(CURDIR)/data"
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -35,7 +35,10 @@ static int foldercount;               // folders made for this tag so far
 static std::vector<std::string> made; // every folder this process made
 
 void newfolders(const std::string &tag, pid_t owner) {
+    // A parameterised test's name holds slashes, which a folder's name cannot.
     foldertag = tag;
+    for (char &c : foldertag)
+        if (c == '/') c = '-';
     folderowner = owner;
     foldercount = 0;
 }

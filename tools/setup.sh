@@ -11,6 +11,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core
   xvfb xdotool x11-apps libsdl1.2-compat libx11-dev libxtst-dev
   lintian man-db
+  openbox x11-utils x11-xserver-utils dbus-daemon python3-gi
 )
 
 missing=()

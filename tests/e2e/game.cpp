@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <stdexcept>
 #include <thread>
+#include <unistd.h>
 
 static std::vector<program> games; // every game this process started
 
@@ -39,7 +41,28 @@ void stopgames() {
 
 static const char *compatdir = "/usr/lib/x86_64-linux-gnu/sdl12-compat";
 
+std::string firstline(int fd, double seconds) {
+    std::string line;
+    double end = now() + seconds;
+    for (;;) {
+        struct pollfd p = {fd, POLLIN, 0};
+        int left = (int)((end - now()) * 1000);
+        if (left <= 0 || poll(&p, 1, left) <= 0) break;
+        char c;
+        if (read(fd, &c, 1) != 1 || c == '\n') break;
+        line += c;
+    }
+    return line;
+}
+
 game startgame(const std::string &dir, const std::vector<std::string> &args, bool compat) {
+    std::vector<std::string> argv = {TERVIKAL_BIN};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return startprogram(argv, dir, compat);
+}
+
+game startprogram(const std::vector<std::string> &argv, const std::string &dir, bool compat,
+                  const std::vector<std::string> &env) {
     if (!xs.run.pid) startx();
     stopgames();
     if (compat && !exists(std::string(compatdir) + "/libSDL-1.2.so.0"))
@@ -53,8 +76,7 @@ game startgame(const std::string &dir, const std::vector<std::string> &args, boo
     for (int c = 0; c < 4; c++) g.on[c] = -1;
     writefile(g.audio, "");
     program &p = g.run;
-    p.argv = {TERVIKAL_BIN};
-    p.argv.insert(p.argv.end(), args.begin(), args.end());
+    p.argv = argv;
     p.dir = dir;
     p.out = p.err = g.output;
     p.env = {"DISPLAY=:" + std::to_string(xs.display), "SDL_VIDEODRIVER=x11",
@@ -71,6 +93,7 @@ game startgame(const std::string &dir, const std::vector<std::string> &args, boo
         p.env.push_back("ASAN_OPTIONS=" + std::string(asan && *asan ? asan : "") +
                         (asan && *asan ? ":" : "") + "detect_leaks=0");
     }
+    p.env.insert(p.env.end(), env.begin(), env.end());
     start(p);
     games.push_back(p);
     return g;
@@ -91,22 +114,31 @@ std::string ended(const game &g) {
     return text;
 }
 
+// The topmost viewable 1024 x 768 window at or under w: a window manager puts
+// the game's window in a frame of its own.
+static Window boardwindow(Window w, int depth) {
+    Window root, parent, *children = nullptr, found = 0;
+    unsigned n = 0;
+    if (!XQueryTree(xs.dpy, w, &root, &parent, &children, &n)) return 0;
+    for (unsigned i = n; i-- > 0 && !found;) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(xs.dpy, children[i], &a) || a.map_state != IsViewable) continue;
+        if (a.width == 1024 && a.height == 768)
+            found = children[i];
+        else if (depth < 3)
+            found = boardwindow(children[i], depth + 1);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
 void findwindow(game &g, double seconds) {
     double start = now();
     while (now() - start < seconds) {
         if (!running(g)) fail(ended(g) + " before its window showed");
-        Window root = DefaultRootWindow(xs.dpy), parent, *children = nullptr;
-        unsigned n = 0;
-        XQueryTree(xs.dpy, root, &root, &parent, &children, &n);
-        for (unsigned i = 0; i < n; i++) {
-            XWindowAttributes a;
-            if (!XGetWindowAttributes(xs.dpy, children[i], &a)) continue;
-            if (a.map_state != IsViewable || a.width != 1024 || a.height != 768) continue;
-            Window child;
-            if (XTranslateCoordinates(xs.dpy, children[i], root, 0, 0, &g.ox, &g.oy, &child))
-                g.win = children[i];
-        }
-        if (children) XFree(children);
+        Window root = DefaultRootWindow(xs.dpy), child;
+        Window w = boardwindow(root, 0);
+        if (w && XTranslateCoordinates(xs.dpy, w, root, 0, 0, &g.ox, &g.oy, &child)) g.win = w;
         if (g.win) return;
         nap();
     }

@@ -2,7 +2,8 @@
 // the real game run in a show folder (game.cpp), the host's mouse and keys
 // through XTest (host.cpp), the audience's picture through XGetImage
 // (screen.cpp), what it hears through SDL's disk audio driver (audio.cpp),
-// and the show as a host plays it (play.cpp). Show folders, files and
+// the show as a host plays it (play.cpp), and the host's desktop around it:
+// a window manager, other windows, dialogs and a session bus (desktop.cpp). Show folders, files and
 // processes come from the test kit. Every wait is a bounded poll; a failed
 // wait throws std::runtime_error with a message that names the screen, the
 // pixel or cue and what was seen, which GoogleTest reports as the test's
@@ -33,6 +34,10 @@ void nap();
 
 std::string seconds(double s);
 // "1.5 s".
+
+std::string firstline(int fd, double seconds);
+// The first line read from fd, without its line end, or what came of it
+// before the time ran out or the writer closed its end.
 
 // ---- the X server: xserver.cpp ----
 
@@ -81,8 +86,15 @@ bool running(game &g);
 std::string ended(const game &g);
 // How the game ended, with the start of what it wrote.
 
+game startprogram(const std::vector<std::string> &argv, const std::string &dir, bool compat,
+                  const std::vector<std::string> &env = {});
+// Runs argv as startgame runs the game, with the settings of env added (as
+// a program's env): a launcher that starts the game, for one. The record's
+// process is then the launcher.
+
 void findwindow(game &g, double seconds = 10);
-// Waits for the game's 1024 x 768 window to be mapped.
+// Waits for the game's 1024 x 768 window to be mapped, in a window manager's
+// frame or not.
 
 int waitexit(game &g, double seconds);
 // Waits for the game to end and returns its exit status; a game still
@@ -202,5 +214,54 @@ int playboard(game &g, show &m, board b);
 // one, checking each tile and cue, until the board's last correct answer.
 // Clicks the emblem and one uncovered box again on the way, which must do
 // nothing. Returns the number of clicks made.
+
+// ---- a desktop on the server: desktop.cpp ----
+
+void startwm();
+// Starts the openbox window manager on this process's server unless it runs
+// there already, and waits until it manages windows.
+
+unsigned long newwindow(int x, int y, int w, int h, uint32_t rgb);
+// Maps a plain window of one colour at (x, y) of the root window, as an
+// application the host uses beside the show, and waits until it is viewable.
+
+void closewin(unsigned long win);
+// Destroys a window made by newwindow.
+
+unsigned long focus();
+// The window that has the keyboard focus, or the client window a frame of
+// the window manager holds.
+
+unsigned long waitdialog(game &g, double seconds = 15);
+// Waits for a message window of one of the dialog programs the launcher
+// uses (zenity, kdialog, xmessage) and returns it.
+
+void dismiss(unsigned long win);
+// Ends the dialog program that shows win, as closing it would.
+
+struct bus {
+    program daemon, saver; // the private session bus and the stand-in screen saver on it
+    std::string address;   // DBUS_SESSION_BUS_ADDRESS for clients
+    std::string log;       // what the stand-in records
+};
+
+bus startbus();
+// Starts a private D-Bus session bus with a stand-in for the desktop's
+// screen saver on it (screensaver.py), and waits until it owns its name.
+
+void stopbus(bus &b);
+
+struct inhibit {
+    unsigned cookie;
+    std::string sender, application;
+    std::string end; // "" while held; "uninhibit" when released, "lost" when its caller went away
+};
+
+std::vector<inhibit> inhibits(const bus &b);
+// Every inhibit the stand-in was asked for so far, in order.
+
+std::string launcherdir();
+// A folder holding the launcher tervikal-show beside the built game and
+// topic checker, as an install puts them.
 
 #endif

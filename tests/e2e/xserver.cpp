@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 xvfb xs;
@@ -46,16 +45,7 @@ void startx(int w, int h) {
     x.stopsignal = SIGTERM;
     start(x);
     close(fds[1]);
-    std::string number;
-    double end = now() + 15;
-    for (;;) {
-        struct pollfd p = {fds[0], POLLIN, 0};
-        int left = (int)((end - now()) * 1000);
-        if (left <= 0 || poll(&p, 1, left) <= 0) break;
-        char c;
-        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-        number += c;
-    }
+    std::string number = firstline(fds[0], 15);
     close(fds[0]);
     if (number.empty()) {
         stop(x);

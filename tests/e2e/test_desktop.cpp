@@ -1,0 +1,280 @@
+// The show on a host's desktop, under a window manager, on both runtimes:
+// other windows taking the focus or covering the board, the screen saver
+// held off by the launcher while a show plays, and a screen too small for
+// the board.
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <stdexcept>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const uint32_t elsewhere = 0x3366CC; // the colour of another application's window
+
+void waitfor(const std::string &what, const std::function<bool()> &done, double seconds = 10) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            throw std::runtime_error(what + ": not within " + std::to_string((int)seconds) + " s");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// A left click at (x, y) of the root window.
+void clickat(int x, int y) {
+    game root{};
+    click(root, x, y);
+}
+
+// The game process a launcher started (in the launcher's process group), or
+// 0 while there is none.
+pid_t gameof(const game &g) {
+    char real[PATH_MAX];
+    std::string bin = realpath(TERVIKAL_BIN, real) ? real : TERVIKAL_BIN;
+    DIR *d = opendir("/proc");
+    pid_t found = 0;
+    while (dirent *e = d ? readdir(d) : nullptr) {
+        pid_t pid = (pid_t)atoi(e->d_name);
+        if (pid <= 0 || getpgid(pid) != g.run.pid) continue;
+        ssize_t len =
+            readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), real, sizeof real - 1);
+        if (len > 0 && std::string(real, (size_t)len) == bin) found = pid;
+    }
+    if (d) closedir(d);
+    return found;
+}
+
+// The inhibits the stand-in holds for the launcher.
+int heldbyshow(const bus &b) {
+    int n = 0;
+    for (const inhibit &i : inhibits(b))
+        if (i.application == "Tervikal" && i.end.empty()) n++;
+    return n;
+}
+
+std::string described(const bus &b) {
+    std::string s;
+    for (const inhibit &i : inhibits(b))
+        s += "\n  " + i.application + " (" + i.sender + "): " + (i.end.empty() ? "held" : i.end);
+    return s.empty() ? " none" : s;
+}
+
+// The game on the desktop, showing its selection screen whole.
+game selection(bool compat) {
+    startx();
+    startwm();
+    std::string dir = datashow(topicfile(5));
+    show m = loadshow(dir, {0, 7, 13});
+    game g = startgame(dir, {}, compat);
+    findwindow(g);
+    waitselection(g, m);
+    return g;
+}
+
+} // namespace
+
+// SDL 2 only focuses a window on the click that gives it the focus; classic
+// SDL 1.2 also delivers the click. A host who touched another window, or whose
+// notification took the focus, must still mark a picture with one click.
+static void firstclick(bool compat) {
+    game g = selection(compat);
+    unsigned long other = newwindow(xs.w - 160, xs.h - 160, 120, 120, elsewhere);
+    clickat(xs.w - 100, xs.h - 100);
+    waitfor("the other window takes the focus", [&] { return focus() == other; });
+    mark(g, 0, 1);
+    EXPECT_NE(focus(), other);
+    presskey(g, "Escape");
+    EXPECT_EQ(waitexit(g, 15), 0);
+    checkcues(g);
+}
+
+TEST(Desktop, FirstClickAfterAnotherWindowHadTheFocusMarks) {
+    firstclick(false);
+}
+TEST(Desktop, FirstClickAfterAnotherWindowHadTheFocusMarksOnSdl12Compat) {
+    firstclick(true);
+}
+
+// Without a compositor, what a closed window covered is the game's to draw
+// again; the picture afterwards is the one from before, pixel for pixel.
+static void uncovered(bool compat) {
+    game g = selection(compat);
+    shot before = grab(g);
+    const int x = 100, y = 100, w = 500, h = 400;
+    unsigned long cover = newwindow(g.ox + x, g.oy + y, w, h, elsewhere);
+    waitscreen(g, "another window over the board", [&](const shot &s) {
+        for (int j = y + 10; j < y + h; j += 50)
+            for (int i = x + 10; i < x + w; i += 50)
+                if (s.at(i, j) == before.at(i, j))
+                    return "the board still shows at (" + std::to_string(i) + "," +
+                           std::to_string(j) + ")";
+        return std::string();
+    });
+    closewin(cover);
+    waitscreen(g, "the board after the other window closed", [&](const shot &s) {
+        // Each pixel as it was before the window covered it.
+        for (int j = 0; j < s.h; j++)
+            for (int i = 0; i < s.w; i++) {
+                std::string bad = expectpixel(s, i, j, before.at(i, j));
+                if (!bad.empty()) return bad;
+            }
+        return std::string();
+    });
+    presskey(g, "Escape");
+    EXPECT_EQ(waitexit(g, 15), 0);
+}
+
+TEST(Desktop, BoardIsWholeAgainAfterACoveringWindowCloses) {
+    uncovered(false);
+}
+TEST(Desktop, BoardIsWholeAgainAfterACoveringWindowClosesOnSdl12Compat) {
+    uncovered(true);
+}
+
+// How a show ends, as far as the launcher can tell.
+enum ending {
+    escape,     // the host presses Escape
+    closing,    // the host closes the window
+    terminate,  // the launcher alone is asked to end (kill, a session manager)
+    interrupt,  // Ctrl-C in the terminal: the whole process group
+    hangup,     // the terminal closes: the whole process group
+    gamekilled, // the game itself dies
+};
+
+struct endcase {
+    const char *name;
+    bool compat;
+    ending how;
+    int status; // the launcher's exit status
+};
+
+// Names the case in the test's listing instead of dumping its bytes.
+static void PrintTo(const endcase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class Inhibit : public testing::TestWithParam<endcase> {};
+
+// A quiet stretch of a live show must never blank the projector: while the
+// show waits for the host the desktop's screen saver is held off, and it is
+// given back when the show ends, however it ends.
+TEST_P(Inhibit, HeldWhileTheShowWaitsAndReleasedAtItsEnd) {
+    const endcase &c = GetParam();
+    startx();
+    startwm();
+    bus b = startbus();
+    std::string dir = datashow(topicfile(5));
+    show m = loadshow(dir, {0, 7, 13});
+    game g = startprogram({launcherdir() + "/tervikal-show", dir}, dir, c.compat,
+                          {"DBUS_SESSION_BUS_ADDRESS=" + b.address});
+    findwindow(g);
+    waitselection(g, m);
+    EXPECT_EQ(heldbyshow(b), 1) << "inhibits:" << described(b);
+    // A while later, with the host at work: still held, not dropped as it is
+    // when the connection that asked for it closes.
+    mark(g, 4, 1);
+    EXPECT_EQ(heldbyshow(b), 1) << "inhibits:" << described(b);
+
+    switch (c.how) {
+    case escape:
+        presskey(g, "Escape");
+        break;
+    case closing:
+        closewindow(g);
+        break;
+    case terminate:
+        kill(g.run.pid, SIGTERM);
+        break;
+    case interrupt:
+        kill(-g.run.pid, SIGINT);
+        break;
+    case hangup:
+        kill(-g.run.pid, SIGHUP);
+        break;
+    case gamekilled: {
+        pid_t pid = gameof(g);
+        ASSERT_GT(pid, 0) << "no game process under the launcher";
+        kill(pid, SIGKILL);
+        break;
+    }
+    }
+    waitfor("the show's inhibit released", [&] { return heldbyshow(b) == 0; });
+    for (const inhibit &i : inhibits(b)) {
+        if (i.application == "Tervikal") {
+            EXPECT_EQ(i.end, "uninhibit") << described(b);
+        }
+    }
+    // The runtime's own inhibit, where it takes one, ends with the game.
+    waitfor("every inhibit released", [&] {
+        for (const inhibit &i : inhibits(b))
+            if (i.end.empty()) return false;
+        return true;
+    });
+    if (c.status != 0) dismiss(waitdialog(g));
+    EXPECT_EQ(waitexit(g, 15), c.status) << readfile(g.output);
+    stopbus(b);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, Inhibit,
+    testing::Values(endcase{"Escape", false, escape, 0}, endcase{"Terminate", false, terminate, 0},
+                    endcase{"GameKilled", false, gamekilled, 128 + SIGKILL},
+                    endcase{"CloseOnSdl12Compat", true, closing, 0},
+                    endcase{"InterruptOnSdl12Compat", true, interrupt, 0},
+                    endcase{"HangupOnSdl12Compat", true, hangup, 128 + SIGHUP}),
+    [](const testing::TestParamInfo<endcase> &i) { return std::string(i.param.name); });
+
+// On a screen smaller than the board the launcher says so, and what to do,
+// before the game starts; the game then plays as it always does.
+static void smallscreen(bool compat, bool fullscreen) {
+    startx(800, 600);
+    startwm();
+    std::string dir = datashow(topicfile(5));
+    std::vector<std::string> argv = {launcherdir() + "/tervikal-show"};
+    if (fullscreen) argv.push_back("--fullscreen");
+    argv.push_back(dir);
+    game g = startprogram(argv, dir, compat);
+    unsigned long dialog = waitdialog(g);
+    EXPECT_EQ(gameof(g), 0) << "the game started before the host was told";
+    std::string said = readfile(g.output);
+    EXPECT_NE(said.find("800 x 600"), std::string::npos) << said;
+    EXPECT_NE(said.find("smaller than the board's 1024 x 768"), std::string::npos) << said;
+    EXPECT_NE(said.find("set that screen to 1024 x 768 or more"), std::string::npos) << said;
+    EXPECT_NE(said.find("--fullscreen on the sdl12-compat runtime"), std::string::npos) << said;
+    dismiss(dialog);
+    if (fullscreen && !compat) {
+        // Classic SDL 1.2 has no 1024 x 768 mode here: the game ends at once
+        // with status 1, and the launcher says why.
+        dismiss(waitdialog(g));
+        EXPECT_EQ(waitexit(g, 15), 1);
+        said = readfile(g.output);
+        EXPECT_NE(said.find("could not start full screen: the monitor screen is 800 x 600"),
+                  std::string::npos)
+            << said;
+        return;
+    }
+    EXPECT_NE(said.find("part of the board will be off the screen"), std::string::npos) << said;
+    findwindow(g);
+    presskey(g, "Escape");
+    EXPECT_EQ(waitexit(g, 15), 0) << readfile(g.output);
+}
+
+TEST(SmallScreen, WindowedTellsTheHostFirst) {
+    smallscreen(false, false);
+}
+TEST(SmallScreen, WindowedTellsTheHostFirstOnSdl12Compat) {
+    smallscreen(true, false);
+}
+TEST(SmallScreen, FullScreenOnClassicTellsTheHostAndWhyTheGameStopped) {
+    smallscreen(false, true);
+}
