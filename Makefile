@@ -32,7 +32,7 @@ run: configure
 	  exit 1; \
 	fi
 	@mkdir -p $(BUILD)/run
-	@rm -f $(BUILD)/run/tervikal-show && cp tools/tervikal-show $(BUILD)/run/tervikal-show
+	@rm -f $(BUILD)/run/tervikal-show && cp $(BUILD)/tervikal-show $(BUILD)/run/tervikal-show
 	@ln -sf ../tervikal $(BUILD)/run/tervikal
 	@ln -sf ../tools/emnesjekk/emnesjekk $(BUILD)/run/emnesjekk
 	@$(BUILD)/run/tervikal-show "$(CURDIR)/data"

@@ -195,8 +195,8 @@ std::vector<inhibit> inhibits(const bus &b) {
 std::string launcherdir() {
     std::string dir = tempdir() + "/bin";
     fs::create_directory(dir);
-    writefile(dir + "/tervikal-show",
-              readfile(std::string(TERVIKAL_SOURCE) + "/tools/tervikal-show"));
+    // The build fills in the launcher's version.
+    writefile(dir + "/tervikal-show", readfile(TERVIKAL_BUILD "/tervikal-show"));
     fs::permissions(dir + "/tervikal-show", fs::perms::owner_exec, fs::perm_options::add);
     fs::create_symlink(TERVIKAL_BIN, dir + "/tervikal");
     fs::create_symlink(TERVIKAL_BUILD "/tools/emnesjekk/emnesjekk", dir + "/emnesjekk");
