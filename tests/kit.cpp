@@ -236,13 +236,13 @@ std::string topicfile(int topics, int correct, int wrong) {
 }
 
 void makeshow(const std::string &dir, int pictures) {
-    writebmp(dir + "/TER10000.bmp", 248, 176, 0x00A000);
-    writebmp(dir + "/TER20000.bmp", 248, 176, 0xC00000);
-    writebmp(dir + "/TER30000.bmp", 240, 164, 0xE0C000);
+    writebmp(dir + "/TER10000.bmp", tilew, tileh, 0x00A000);
+    writebmp(dir + "/TER20000.bmp", tilew, tileh, 0xC00000);
+    writebmp(dir + "/TER30000.bmp", boxw, boxh, 0xE0C000);
     for (int i = 0; i < pictures; i++) {
         char name[32];
         snprintf(name, sizeof name, "/COMPET%c.bmp", 'A' + i);
-        writebmp(dir + name, 240, 164, 0x101010u * (unsigned)(i + 1));
+        writebmp(dir + name, boxw, boxh, 0x101010u * (unsigned)(i + 1));
     }
     for (const char *cue : cuenames) writewav(dir + "/" + cue, 441);
     writefont(dir + "/font.bmp", 8, glyph_widths(4));

@@ -33,6 +33,19 @@ int __wrap_Mix_PlayChannelTimed(int channel, Mix_Chunk *chunk, int loops, int ti
 }
 }
 
+bool operator==(const update &a, const update &b) {
+    return a.surface == b.surface && a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+std::ostream &operator<<(std::ostream &o, const update &u) {
+    const char *name = u.surface == screen ? "screen" : u.surface == buffer ? "buffer" : nullptr;
+    if (name)
+        o << name;
+    else
+        o << (const void *)u.surface;
+    return o << " (" << u.x << ", " << u.y << ") " << u.w << " x " << u.h;
+}
+
 void resetlog() {
     updates.clear();
     delays.clear();

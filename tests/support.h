@@ -8,6 +8,7 @@
 
 #include "kit.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ struct update {
     SDL_Surface *surface;
     int x, y, w, h;
 };
+
+bool operator==(const update &a, const update &b);
+std::ostream &operator<<(std::ostream &o, const update &u);
+// Updates compare field by field and print as the surface and the
+// rectangle, so that a test expects one with EXPECT_EQ.
 
 extern std::vector<update> updates;     // every SDL_UpdateRect the code made, in order
 extern std::vector<Uint32> delays;      // every SDL_Delay, in order

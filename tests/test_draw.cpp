@@ -424,10 +424,7 @@ static void dissolve(SDL_Surface *source) {
     onupdate = nullptr;
     EXPECT_EQ(badframes, 0);
     ASSERT_EQ(updates.size(), 1024u);
-    for (update &u : updates) {
-        EXPECT_EQ(u.surface, screen);
-        EXPECT_EQ(u.x | u.y | u.w | u.h, 0);
-    }
+    for (update &u : updates) EXPECT_EQ(u, (update{screen, 0, 0, 0, 0}));
 }
 
 TEST(draw, fadein_then_fadeout_frame_by_frame) {
@@ -491,13 +488,7 @@ TEST(draw, flashbox_black_white_black_in_box_only) {
         EXPECT_EQ(flashcolours, (std::vector<uint32_t>{0, 0xFFFFFF, 0})) << "cell " << k.cell;
         EXPECT_EQ(delays, (std::vector<Uint32>{80, 80, 80}));
         ASSERT_EQ(updates.size(), 3u);
-        for (update &u : updates) {
-            EXPECT_EQ(u.surface, screen);
-            EXPECT_EQ(u.x, k.left);
-            EXPECT_EQ(u.y, k.top);
-            EXPECT_EQ(u.w, 240);
-            EXPECT_EQ(u.h, 164);
-        }
+        for (update &u : updates) EXPECT_EQ(u, (update{screen, k.left, k.top, 240, 164}));
         int bad = 0;
         for (int p = 0; p < 786432; p++) {
             int x = p & 1023, y = p >> 10;
@@ -630,11 +621,7 @@ TEST_F(drawtext, title_centred_on_column_512) {
         want = withtext(want, {{k.title, k.x, 0}});
         EXPECT_EQ(firstdiff(bufferpic(), want), "") << "title \"" << k.title << "\"";
         ASSERT_EQ(updates.size(), 1u);
-        EXPECT_EQ(updates[0].surface, buffer);
-        EXPECT_EQ(updates[0].x, 300);
-        EXPECT_EQ(updates[0].y, 0);
-        EXPECT_EQ(updates[0].w, 424);
-        EXPECT_EQ(updates[0].h, 15);
+        EXPECT_EQ(updates[0], (update{buffer, 300, 0, 424, 15}));
     }
 }
 

@@ -56,11 +56,7 @@ TEST(input, mouse_classifies_each_event) {
             // A window that covered the board may have left its image on the
             // display: all of it is shown again from screen.
             ASSERT_EQ(updates.size(), 1u);
-            EXPECT_EQ(updates[0].surface, screen);
-            EXPECT_EQ(updates[0].x, 0);
-            EXPECT_EQ(updates[0].y, 0);
-            EXPECT_EQ(updates[0].w, 0);
-            EXPECT_EQ(updates[0].h, 0);
+            EXPECT_EQ(updates[0], (update{screen, 0, 0, 0, 0}));
         } else {
             EXPECT_TRUE(updates.empty());
         }
