@@ -10,6 +10,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -335,6 +336,7 @@ TEST(data, mkfont_places_each_letter_at_its_code) {
 struct refusal {
     const char *what;
     std::string font, size;
+    const char *says = ""; // what the message must say besides the program's name
 };
 
 TEST(data, mkfont_refuses_what_it_cannot_make_and_keeps_the_old_sheet) {
@@ -346,14 +348,18 @@ TEST(data, mkfont_refuses_what_it_cannot_make_and_keeps_the_old_sheet) {
         {"a missing font file", fonts + "/missing.ttf", "12"},
         {"a file that is no font", fonts + "/notafont.ttf", "12"},
         {"an empty font file", fonts + "/empty.ttf", "12"},
-        {"a folder for a font", fonts, "12"},
+        {"a folder for a font", fonts, "12", "not a regular file"},
+        {"a FIFO for a font", fonts + "/pipe.ttf", "12", "not a regular file"},
+        {"a device for a font", "/dev/zero", "12", "not a regular file"},
         {"size 0", dejavu, "0"},
         {"a negative size", dejavu, "-12"},
         {"an absurd size", dejavu, "100000"},
         {"a size that is no number", dejavu, "12px"},
     };
+    ASSERT_EQ(mkfifo((fonts + "/pipe.ttf").c_str(), 0600), 0);
     // After --, a negative size reaches the size check instead of reading as
-    // an option.
+    // an option. A FIFO without a writer would hold mkfont for ever; run's
+    // time limit turns that into a failure.
     for (const refusal &c : cases) {
         std::string dir = tempdir();
         writefile(dir + "/font.bmp", "the old sheet");
@@ -362,6 +368,7 @@ TEST(data, mkfont_refuses_what_it_cannot_make_and_keeps_the_old_sheet) {
         std::string message = readfile(err);
         EXPECT_EQ(status, 1) << c.what;
         EXPECT_EQ(message.rfind("mkfont: ", 0), 0u) << c.what << ": " << message;
+        EXPECT_NE(message.find(c.says), std::string::npos) << c.what << ": " << message;
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << c.what << ": " << message;
         EXPECT_EQ(listing(dir), std::set<std::string>{"font.bmp"}) << c.what << ": a file was left";
         EXPECT_EQ(readfile(dir + "/font.bmp"), "the old sheet") << c.what;

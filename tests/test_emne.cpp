@@ -311,6 +311,7 @@ void pipefile() {
 } // namespace
 
 TEST(emne, a_file_that_cannot_be_read_ends_without_a_message) {
+    // A FIFO and a device are refused before anything is read from them.
     // A folder measures far beyond what an int offset reaches; a kernel
     // status file measures 0 bytes and then reads on; a sysfs file claims a
     // page of 4096 bytes and then reads short.
@@ -321,6 +322,8 @@ TEST(emne, a_file_that_cannot_be_read_ends_without_a_message) {
         {"missing", nullptr},
         {"folder", nullptr},
         {"pipe", nullptr},
+        {"fifo", nullptr},
+        {"device", "/dev/zero"},
         {"longer_than_measured", "/proc/self/status"},
         {"short_read", "/sys/kernel/uevent_seqnum"},
     };
@@ -334,11 +337,15 @@ TEST(emne, a_file_that_cannot_be_read_ends_without_a_message) {
         enter(name, "");
         remove("emner.txt");
         if (name == "folder") mkdir("emner.txt", 0700);
+        if (name == "fifo") mkfifo("emner.txt", 0600);
         if (r.target) {
             EXPECT_EQ(symlink(r.target, "emner.txt"), 0);
         }
+        // A FIFO without a writer would hold the child for ever; the
+        // deadline ends it instead and fails the case.
         EXPECT_EXIT(
             {
+                deadline(5);
                 if (name == "pipe") pipefile();
                 loademnefil();
             },

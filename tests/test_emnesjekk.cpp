@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 static const char *checker = TERVIKAL_BUILD "/tools/emnesjekk/emnesjekk";
@@ -25,6 +27,7 @@ static sjekk runcheck(const std::string &dir, const std::vector<std::string> &ar
     p.err = dir + "/stderr.log";
     start(p);
     finish(p);
+    EXPECT_FALSE(p.timedout) << "emnesjekk was still running after a minute";
     return {p.status, readfile(p.out), readfile(p.err)};
 }
 
@@ -243,9 +246,14 @@ TEST(emnesjekk, unreadable_input_and_wrong_arguments_exit_2_naming_the_problem_t
     std::string dir = folder(topic("A") + fill());
     writebmp(dir + "/picture.bmp", 16, 16, 0xFFFFFF);
     const std::string usage = "usage: emnesjekk [--font FONT] [--preview DIR] [FILE]\n";
+    // A FIFO without a writer and a device that never ends are refused at
+    // once, before a byte is read; the time limit of runcheck catches a wait.
+    ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
+    const std::string notregular = "not a regular file";
     const struct {
         std::vector<std::string> args;
-        std::string names; // what the line before the usage line must name
+        std::string names;     // what the line before the usage line must name
+        std::string says = ""; // and what else it must say, if anything
     } calls[] = {
         {{"--bogus"}, "--bogus"},
         {{"-x"}, "x"},
@@ -256,7 +264,12 @@ TEST(emnesjekk, unreadable_input_and_wrong_arguments_exit_2_naming_the_problem_t
         {{"missing.txt"}, "missing.txt"},
         {{"--font", "missing.bmp"}, "missing.bmp"},
         {{"--font", "picture.bmp"}, "picture.bmp"},
-        {{dir}, dir},
+        {{dir}, dir, notregular},
+        {{"pipe"}, "pipe", notregular},
+        {{"/dev/zero"}, "/dev/zero", notregular},
+        {{"--font", "pipe"}, "the font pipe", notregular},
+        {{"--font", "/dev/zero"}, "the font /dev/zero", notregular},
+        {{"--font", "."}, "the font .", notregular},
     };
     for (const auto &k : calls) {
         SCOPED_TRACE(k.args[0] + (k.args.size() > 1 ? " " + k.args[1] : ""));
@@ -268,6 +281,8 @@ TEST(emnesjekk, unreadable_input_and_wrong_arguments_exit_2_naming_the_problem_t
         std::string before = r.err.substr(0, at);
         EXPECT_EQ(before.rfind("emnesjekk: ", 0), 0u) << r.err;
         EXPECT_NE(before.find(k.names), std::string::npos) << r.err;
+        EXPECT_NE(before.find(k.says), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(before.begin(), before.end(), '\n'), 1) << "one message: " << r.err;
         EXPECT_EQ(r.out, "");
     }
     // Options may follow the file, and -- ends them, as everywhere else.

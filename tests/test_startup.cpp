@@ -225,18 +225,15 @@ TEST_F(startupdir, error_never_writes_outside_the_folder) {
                 error("illegal char %c %d at %d\n", 'x', 200, 7);
             },
             testing::ExitedWithCode(1), "^$");
-        // Only a regular file is read back: reading a FIFO would wait.
-        if (fs::is_regular_file(fs::symlink_status("error.txt")))
-            EXPECT_EQ(readfile("error.txt"), "illegal char x 200 at 7\n");
-        else
-            ADD_FAILURE() << "error.txt is no regular file";
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("error.txt")));
+        EXPECT_EQ(readfile("error.txt"), "illegal char x 200 at 7\n");
         EXPECT_EQ(readfile(target), "the host's own file\n");
         EXPECT_FALSE(fs::exists(fs::symlink_status(dangling)));
         EXPECT_EQ(chdir(dir.c_str()), 0);
     }
 }
 
-enum breakage { gone, text, truecolour };
+enum breakage { gone, text, truecolour, fifofile, folder };
 
 struct failcase {
     const char *file;
@@ -245,14 +242,33 @@ struct failcase {
 
 TEST(startup, tervikal_refuses_a_broken_show_folder) {
     const failcase cases[] = {
-        {"click1.wav", gone},   {"click2.wav", gone},   {"right.wav", gone},
-        {"wrong.wav", gone},    {"wrong.wav", text},    {"TER10000.bmp", gone},
-        {"TER20000.bmp", gone}, {"TER30000.bmp", gone}, {"TER20000.bmp", text},
-        {"font.bmp", gone},     {"font.bmp", text},     {"font.bmp", truecolour},
-        {"COMPETA.bmp", text},  {"COMPETC.bmp", text},
+        {"click1.wav", gone},
+        {"click2.wav", gone},
+        {"right.wav", gone},
+        {"wrong.wav", gone},
+        {"wrong.wav", text},
+        {"TER10000.bmp", gone},
+        {"TER20000.bmp", gone},
+        {"TER30000.bmp", gone},
+        {"TER20000.bmp", text},
+        {"font.bmp", gone},
+        {"font.bmp", text},
+        {"font.bmp", truecolour},
+        {"COMPETA.bmp", text},
+        {"COMPETC.bmp", text},
+        // A FIFO or a folder is no file that loads, and never waited on. A
+        // competitor picture that is one exists all the same: the run of
+        // pictures does not end there, the start does.
+        {"COMPETB.bmp", fifofile},
+        {"COMPETA.bmp", folder},
+        {"click1.wav", fifofile},
+        {"wrong.wav", folder},
+        {"TER10000.bmp", fifofile},
+        {"font.bmp", fifofile},
+        {"font.bmp", folder},
     };
     for (const failcase &c : cases) {
-        const char *hows[] = {"missing", "a text file", "a 24-bit picture"};
+        const char *hows[] = {"missing", "a text file", "a 24-bit picture", "a FIFO", "a folder"};
         SCOPED_TRACE(std::string(c.file) + " " + hows[c.how]);
         std::string dir = tempdir();
         makeshow(dir, 3);
@@ -261,6 +277,11 @@ TEST(startup, tervikal_refuses_a_broken_show_folder) {
         if (c.how == gone) fs::remove(path);
         if (c.how == text) writefile(path, "this is no picture and no sound\n");
         if (c.how == truecolour) writebmp(path, 64, 64, 0xFFFFFF);
+        if (c.how == fifofile || c.how == folder) fs::remove(path);
+        if (c.how == fifofile) {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        }
+        if (c.how == folder) fs::create_directory(path);
         std::map<std::string, std::string> before = snapshot(dir);
         runresult r = runtervikal(dir, {}, 5);
         EXPECT_FALSE(r.timedout);

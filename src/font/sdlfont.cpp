@@ -27,9 +27,12 @@ static sdl_font *refuse(sdl_font *font) {
 }
 
 sdl_font *sdl_font_load(const char *path) {
-    SDL_RWops *stream = SDL_RWFromFile(path, "rb");
-    if (!stream) return nullptr;
-    SDL_Surface *sheet = SDL_LoadBMP_RW(stream, 1);
+    return sdl_font_load_rw(SDL_RWFromFile(path, "rb"));
+}
+
+sdl_font *sdl_font_load_rw(SDL_RWops *source) {
+    if (!source) return nullptr;
+    SDL_Surface *sheet = SDL_LoadBMP_RW(source, 1);
     if (!sheet) return nullptr;
     // Both reference pixels, (0, 0) and (0, 1), must exist. SDL takes a bit
     // count such as 2049 for one byte per pixel with rows packed at one bit,

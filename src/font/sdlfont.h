@@ -34,14 +34,21 @@ struct sdl_font {
 extern int padw; // pixels added after every glyph, for every font; starts at 1
 extern int padh; // pixels added between text lines, for every font; starts at 1
 
+sdl_font *sdl_font_load_rw(SDL_RWops *source);
+// Returns a new font read from the BMP sheet in source, which it closes; the
+// record owns its sheet and the caller owns the record until sdl_font_free.
+// Returns null (having kept nothing) for a null source, when the sheet is
+// not an 8-bit BMP or its layout could make drawing read outside the sheet:
+// fewer than two rows, no stop pixel below the background run in column 0,
+// or a band of glyphs whose rows reach past the bottom, or when the record
+// cannot be allocated. Glyphs past the 224th are ignored. The module never
+// ends the process itself.
+
 sdl_font *sdl_font_load(const char *path);
-// Returns a new font read from the BMP sheet at path; the record owns its
-// sheet and the caller owns the record until sdl_font_free. Returns null
-// (having kept nothing) when the file is not an 8-bit BMP or its layout could
-// make drawing read outside the sheet: fewer than two rows, no stop pixel
-// below the background run in column 0, or a band of glyphs whose rows reach
-// past the bottom, or when the record cannot be allocated. Glyphs past the
-// 224th are ignored. The module never ends the process itself.
+// Returns the font read from the file at path as sdl_font_load_rw does,
+// opened with SDL_RWFromFile, which waits on a FIFO and reads whatever a
+// device gives: a program reading a file it did not make itself checks the
+// file and hands its stream to sdl_font_load_rw.
 
 void sdl_font_free(sdl_font *font);
 // Releases a record from sdl_font_load and its sheet.

@@ -92,15 +92,25 @@ static void outofmemory() {
     die();
 }
 
+// A stream of the regular file at path for SDL's loaders, which close it;
+// null, which they refuse, for anything else.
+static SDL_RWops *source(const char *path) {
+    FILE *f = openfile(path, nullptr);
+    if (!f) return nullptr;
+    SDL_RWops *stream = SDL_RWFromFP(f, 1);
+    if (!stream) fclose(f);
+    return stream;
+}
+
 int fileexists(const char *path) {
-    FILE *f = fopen(path, "rb");
-    if (!f) return 0;
-    fclose(f);
-    return 1;
+    int found;
+    FILE *f = openfile(path, &found);
+    if (f) fclose(f);
+    return found;
 }
 
 SDL_Surface *loadimage(const char *path) {
-    SDL_Surface *loaded = SDL_LoadBMP_RW(SDL_RWFromFile(path, "rb"), 1);
+    SDL_Surface *loaded = SDL_LoadBMP_RW(source(path), 1);
     if (!loaded) die();
     SDL_Surface *converted = SDL_DisplayFormat(loaded);
     SDL_FreeSurface(loaded);
@@ -143,7 +153,7 @@ void initaudio(void) {
     static const char *const names[4] = {"click1.wav", "click2.wav", "right.wav", "wrong.wav"};
     if (Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 1024) < 0) die();
     for (int i = 0; i < 4; i++) {
-        lyd[i] = Mix_LoadWAV_RW(SDL_RWFromFile(names[i], "rb"), 1);
+        lyd[i] = Mix_LoadWAV_RW(source(names[i]), 1);
         if (!lyd[i]) die();
     }
 }
@@ -163,7 +173,7 @@ void initier(void) {
         }
         compet[i] = loadimage(name);
     }
-    font = sdl_font_load("font.bmp");
+    font = sdl_font_load_rw(source("font.bmp"));
     if (!font) die();
     memset(key, 0, sizeof key);
 }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "../font/sdlfont.h"
+#include "fil.h"
 #include "regler.h"
 
 // What tells one kind of board from another. The three boards are one
@@ -76,11 +77,13 @@ void initier(void);
 // that exists, does not load.
 
 int fileexists(const char *path);
-// Returns 1 when path opens for reading, else 0.
+// Returns 1 when path opens for reading, whatever it names, else 0; never
+// waits, not even on a FIFO.
 
 SDL_Surface *loadimage(const char *path);
 // Returns the BMP at path converted to the display format; the caller owns
-// it. Never returns null: a file that does not load ends the process.
+// it. Never returns null: a file that does not load, or that is no regular
+// file, ends the process.
 
 void shutdown(void);
 // Frees the tiles, the competitor pictures and the font, then quits SDL.
@@ -119,8 +122,8 @@ extern int stokk[16];               // the current board's dealt answer offsets,
 
 void loademnefil(void);
 // Reads emner.txt whole, maps its national letters to font codes and indexes
-// its topics. Ends the process on a file that cannot be read (silently) or
-// cannot be played (through error).
+// its topics. Ends the process on a file that cannot be read or is no
+// regular file (silently) or on one that cannot be played (through error).
 
 int fontcode(int byte);
 // Returns the font code that a topic-file byte is held as: 1 to 127 keep

@@ -317,8 +317,11 @@ static void checktopics(void) {
                        (int)t.rettv.size(), (int)t.feilv.size(), leastright, leastwrong));
 }
 
-static bool readtopics(const char *path) {
-    FILE *f = fopen(path, "rb");
+// The topic file's bytes into raw. A FIFO or a device is refused before a
+// byte is read, as the game refuses it, with *found set; a file that does
+// not open leaves errno saying why.
+static bool readtopics(const char *path, int *found) {
+    FILE *f = openfile(path, found);
     if (!f) return false;
     raw.clear();
     unsigned char chunk[65536];
@@ -498,15 +501,22 @@ int main(int argc, char **argv) {
         usageerror("emnesjekk", usageline, "one topic file at a time; '%s' is one too many",
                    argv[optind + 1]);
     if (optind < argc) filnavn = argv[optind];
-    if (!readtopics(filnavn)) {
-        fprintf(stderr, "emnesjekk: cannot read %s: %s\n", filnavn, strerror(errno));
+    int found;
+    if (!readtopics(filnavn, &found)) {
+        fprintf(stderr, "emnesjekk: cannot read %s: %s\n", filnavn,
+                found ? "not a regular file" : strerror(errno));
         usage();
         return 2;
     }
-    font = fileexists(fontpath) ? sdl_font_load(fontpath) : nullptr;
+    FILE *fontfile = openfile(fontpath, &found);
+    int why = errno;
+    SDL_RWops *sheet = fontfile ? SDL_RWFromFP(fontfile, 1) : nullptr;
+    font = sdl_font_load_rw(sheet);
     if (!font) {
         fprintf(stderr, "emnesjekk: cannot read the font %s: %s\n", fontpath,
-                fileexists(fontpath) ? "not an 8-bit font sheet" : strerror(errno));
+                fontfile ? "not an 8-bit font sheet"
+                : found  ? "not a regular file"
+                         : strerror(why));
         usage();
         return 2;
     }

@@ -16,6 +16,7 @@
 // temporary name in the same folder and renamed, so a failed run never
 // leaves a half-written sheet.
 #include "cli.h"
+#include "fil.h"
 #include "filehead.h"
 #include "regler.h"
 
@@ -179,6 +180,23 @@ static void save(const std::string &path, const std::vector<uint8_t> &bytes) {
     tmpname.clear();
 }
 
+// The whole font file; a file that does not open, or is no regular file,
+// ends the run.
+static std::vector<FT_Byte> readfont(const char *path) {
+    int found;
+    FILE *f = openfile(path, &found);
+    if (!f)
+        fail("cannot read font file %s: %s", path, found ? "not a regular file" : strerror(errno));
+    std::vector<FT_Byte> bytes;
+    FT_Byte chunk[65536];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    int why = ferror(f) ? errno : 0;
+    fclose(f);
+    if (why) fail("cannot read font file %s: %s", path, strerror(why));
+    return bytes;
+}
+
 static const char usage[] = "usage: mkfont FONT.ttf PIXELS OUT.bmp\n";
 
 int main(int argc, char **argv) {
@@ -210,14 +228,14 @@ int main(int argc, char **argv) {
         fail("cannot render at size '%s': PIXELS must be a whole number from %d to %d", size,
              minpixels, maxpixels);
 
-    FILE *probe = fopen(fontpath, "rb");
-    if (!probe) fail("cannot read font file %s: %s", fontpath, strerror(errno));
-    fclose(probe);
+    // FreeType is handed the bytes, not the name: it would open a FIFO or a
+    // device and wait on it.
+    std::vector<FT_Byte> fontbytes = readfont(fontpath);
 
     FT_Library lib;
     if (FT_Init_FreeType(&lib)) fail("cannot start FreeType");
     FT_Face face;
-    if (FT_New_Face(lib, fontpath, 0, &face))
+    if (FT_New_Memory_Face(lib, fontbytes.data(), (FT_Long)fontbytes.size(), 0, &face))
         fail("%s is not a font file FreeType can read", fontpath);
     if (FT_Set_Pixel_Sizes(face, 0, (FT_UInt)pixels))
         fail("cannot render %s at %ld pixels", fontpath, pixels);
