@@ -106,7 +106,7 @@ static int runchild() {
     case floorwork:
         if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) return 7;
         if (!SDL_SetVideoMode(screenw, screenh, 32, 0)) return 7;
-        if (Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 1024) < 0) return 7;
+        if (openaudio() < 0) return 7;
         readfiles();
         report();
         return 0;

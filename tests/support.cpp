@@ -57,7 +57,7 @@ void startsdl() {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     initsdl(1);
-    ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 1024), 0) << Mix_GetError();
+    ASSERT_EQ(openaudio(), 0) << Mix_GetError();
 }
 
 void releaseshow() {

@@ -38,7 +38,14 @@ sdl_font *sdl_font_load_rw(SDL_RWops *source) {
     // count such as 2049 for one byte per pixel with rows packed at one bit,
     // shorter than the width; only a true 8-bit sheet has a byte per column.
     if (sheet->format->BytesPerPixel != 1 || sheet->format->BitsPerPixel != 8 ||
-        sheet->pitch < sheet->w || sheet->w < 1 || sheet->h < 2) {
+        sheet->pitch < sheet->w) {
+        SDL_SetError("not an 8-bit (256-colour) BMP but %d bits per pixel",
+                     sheet->format->BitsPerPixel);
+        SDL_FreeSurface(sheet);
+        return nullptr;
+    }
+    if (sheet->w < 1 || sheet->h < 2) {
+        SDL_SetError("the sheet is %d x %d pixels; it needs at least two rows", sheet->w, sheet->h);
         SDL_FreeSurface(sheet);
         return nullptr;
     }
@@ -48,6 +55,7 @@ sdl_font *sdl_font_load_rw(SDL_RWops *source) {
     sdl_font *font = (sdl_font *)calloc(1, sizeof(sdl_font));
     if (!font) {
         SDL_FreeSurface(sheet);
+        SDL_SetError("out of memory for the font record");
         return nullptr;
     }
     font->sheet = sheet;
@@ -72,7 +80,11 @@ sdl_font *sdl_font_load_rw(SDL_RWops *source) {
     int r = 2;
     while (r < h && *sheetpixel(sheet, 0, r) == 0) r++;
     // Without a stop pixel the height is unknown.
-    if (r == h) return refuse(font);
+    if (r == h) {
+        SDL_SetError("column 0 has no stop pixel below the background, so the glyph height is "
+                     "unknown");
+        return refuse(font);
+    }
     int height = r - 1;
     font->height = height;
 
@@ -83,7 +95,10 @@ sdl_font *sdl_font_load_rw(SDL_RWops *source) {
         for (int m = 1; m < w && n < 224; m++) {
             if (row[m] != 255) continue;
             // Drawing reads every glyph's full height, so its rows must exist.
-            if (top + height >= h) return refuse(font);
+            if (top + height >= h) {
+                SDL_SetError("the band of glyphs from row %d runs past the sheet's last row", top);
+                return refuse(font);
+            }
             font->glyphx[n] = last + 1;
             font->glyphy[n] = top + 1;
             font->glyphw[n] = m - last - 1;

@@ -41,8 +41,8 @@ sdl_font *sdl_font_load_rw(SDL_RWops *source);
 // not an 8-bit BMP or its layout could make drawing read outside the sheet:
 // fewer than two rows, no stop pixel below the background run in column 0,
 // or a band of glyphs whose rows reach past the bottom, or when the record
-// cannot be allocated. Glyphs past the 224th are ignored. The module never
-// ends the process itself.
+// cannot be allocated; SDL_GetError() then says which. Glyphs past the 224th
+// are ignored. The module never ends the process itself.
 
 sdl_font *sdl_font_load(const char *path);
 // Returns the font read from the file at path as sdl_font_load_rw does,

@@ -124,7 +124,7 @@ void loademnefil(void) {
     std::vector<int>().swap(emnetaken);
     emneleft = 0;
 
-    FILE *f = openfile("emner.txt", nullptr);
+    FILE *f = openfile(emnenavn, nullptr);
     if (!f) die();
     if (fseeko(f, 0, SEEK_END) != 0) {
         fclose(f);

@@ -102,6 +102,17 @@ static SDL_RWops *source(const char *path) {
     return stream;
 }
 
+const char *const lydnavn[4] = {"click1.wav", "click2.wav", "right.wav", "wrong.wav"};
+const char *const tilenavn[3] = {"TER10000.bmp", "TER20000.bmp", "TER30000.bmp"};
+const char *const fontnavn = "font.bmp";
+const char *const emnenavn = "emner.txt";
+
+const char *competnavn(int i) {
+    static char name[16];
+    snprintf(name, sizeof name, "COMPET%c.bmp", 'A' + i);
+    return name;
+}
+
 int fileexists(const char *path) {
     int found;
     FILE *f = openfile(path, &found);
@@ -109,11 +120,16 @@ int fileexists(const char *path) {
     return found;
 }
 
-SDL_Surface *loadimage(const char *path) {
+SDL_Surface *readimage(const char *path) {
     SDL_Surface *loaded = SDL_LoadBMP_RW(source(path), 1);
-    if (!loaded) die();
+    if (!loaded) return nullptr;
     SDL_Surface *converted = SDL_DisplayFormat(loaded);
     SDL_FreeSurface(loaded);
+    return converted;
+}
+
+SDL_Surface *loadimage(const char *path) {
+    SDL_Surface *converted = readimage(path);
     if (!converted) die();
     return converted;
 }
@@ -138,6 +154,18 @@ void runtimehints(void) {
     for (const auto &h : hints) setenv(h[0], h[1], 0);
 }
 
+int openaudio(void) {
+    return Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 1024);
+}
+
+Mix_Chunk *readcue(const char *path) {
+    return Mix_LoadWAV_RW(source(path), 1);
+}
+
+sdl_font *readfont(const char *path) {
+    return sdl_font_load_rw(source(path));
+}
+
 void initsdl(int argc) {
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) die();
     screen = SDL_SetVideoMode(screenw, screenh, 32, argc >= 2 ? SDL_FULLSCREEN : 0);
@@ -150,30 +178,25 @@ void initsdl(int argc) {
 }
 
 void initaudio(void) {
-    static const char *const names[4] = {"click1.wav", "click2.wav", "right.wav", "wrong.wav"};
-    if (Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 1024) < 0) die();
+    if (openaudio() < 0) die();
     for (int i = 0; i < 4; i++) {
-        lyd[i] = Mix_LoadWAV_RW(source(names[i]), 1);
+        lyd[i] = readcue(lydnavn[i]);
         if (!lyd[i]) die();
     }
 }
 
 void initier(void) {
     srand((unsigned)time(nullptr));
-    tile[0] = loadimage("TER10000.bmp");
-    tile[1] = loadimage("TER20000.bmp");
-    tile[2] = loadimage("TER30000.bmp");
+    for (int i = 0; i < 3; i++) tile[i] = loadimage(tilenavn[i]);
     competn = 16;
     for (int i = 0; i < 16; i++) {
-        char name[16];
-        snprintf(name, sizeof name, "COMPET%c.bmp", 'A' + i);
-        if (!fileexists(name)) {
+        if (!fileexists(competnavn(i))) {
             competn = i;
             break;
         }
-        compet[i] = loadimage(name);
+        compet[i] = loadimage(competnavn(i));
     }
-    font = sdl_font_load_rw(source("font.bmp"));
+    font = readfont(fontnavn);
     if (!font) die();
     memset(key, 0, sizeof key);
 }

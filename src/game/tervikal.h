@@ -68,22 +68,50 @@ void initsdl(int argc);
 // buffer. Ends the process with status 1 on any failure.
 
 void initaudio(void);
-// Opens the mixer and loads the four cues into lyd. Ends the process with
-// status 1 at the first cue that does not load.
+// Opens the mixer (openaudio) and loads the four cues into lyd (readcue).
+// Ends the process with status 1 at the first cue that does not load.
 
 void initier(void);
 // Seeds rand, loads tile, the run of competitor pictures and font, clears
 // key. Ends the process with status 1 when a required file, or a picture
 // that exists, does not load.
 
+extern const char *const lydnavn[4];  // the cues' files, in lyd's order
+extern const char *const tilenavn[3]; // the tiles' files, in tile's order
+extern const char *const fontnavn;    // the font sheet's file
+extern const char *const emnenavn;    // the topic file's name
+
+const char *competnavn(int i);
+// Returns the file name of competitor picture i (0 for A to 15 for P), in a
+// buffer of its own that the next call overwrites.
+
 int fileexists(const char *path);
 // Returns 1 when path opens for reading, whatever it names, else 0; never
 // waits, not even on a FIFO.
 
+SDL_Surface *readimage(const char *path);
+// Returns the BMP at path converted to the display format, the caller owning
+// it; null when it does not load or convert, with SDL's reason in
+// SDL_GetError(). Video must be open.
+
 SDL_Surface *loadimage(const char *path);
-// Returns the BMP at path converted to the display format; the caller owns
-// it. Never returns null: a file that does not load, or that is no regular
-// file, ends the process.
+// Returns readimage(path). Never returns null: a file that does not load, or
+// that is no regular file, ends the process.
+
+int openaudio(void);
+// Opens the mixer in the show's one format (44100 Hz, signed 16-bit
+// little-endian, stereo, 1024-sample chunks); returns Mix_OpenAudio's result,
+// negative with SDL's reason when the device does not open.
+
+Mix_Chunk *readcue(const char *path);
+// Returns the WAV at path loaded as a cue in the mixer's format, the caller
+// owning it; null with SDL's reason when it does not load or is no regular
+// file. The mixer must be open.
+
+sdl_font *readfont(const char *path);
+// Returns the font sheet at path as sdl_font_load_rw reads it, the caller
+// owning it; null with the reason in SDL_GetError() when it does not load or
+// is no regular file.
 
 void shutdown(void);
 // Frees the tiles, the competitor pictures and the font, then quits SDL.
