@@ -128,12 +128,16 @@ click on a box uncovers a correct or a wrong answer, with its sound.
 tervikal-show starts the shipped show, or a show folder of your own, after
 checking that the folder is complete and that its topic file is sound;
 tervikal-show --new makes a show folder to edit. emnesjekk checks a topic
-file and draws previews of its boards; mkfont renders a TrueType font into
-the game's font sheet.")
+file, or a whole show folder with the game's own loaders, and draws
+previews of its boards with a page to browse them; mkfont renders a
+TrueType font into the game's font sheet.")
 set(tervikal_depends
   "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 11), libsdl1.2debian (>= 1.2.15), libsdl-mixer1.2 (>= 1.2.12)")
 if(TARGET mkfont)
   string(APPEND tervikal_depends ", libfreetype6 (>= 2.2.1)")
+endif()
+if(TARGET emnesjekk)
+  string(APPEND tervikal_depends ", libpng16-16 (>= 1.6.2-1)")
 endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS ${tervikal_depends})
 # The launcher shows its messages in a dialog with the first of these it

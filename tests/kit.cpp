@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <png.h>
 #include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -136,6 +137,22 @@ image loadbmp(const std::string &path) {
                                  0xFFFFFF);
     SDL_FreeSurface(rgb);
     SDL_FreeSurface(loaded);
+    return picture;
+}
+
+image loadpng(const std::string &path) {
+    png_image png;
+    memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str()))
+        fail("cannot read " + path + ": " + png.message);
+    png.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> rgb(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr))
+        fail("cannot read " + path + ": " + png.message);
+    image picture{(int)png.width, (int)png.height, {}};
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+        picture.px.push_back((uint32_t)rgb[i] << 16 | (uint32_t)rgb[i + 1] << 8 | rgb[i + 2]);
     return picture;
 }
 
@@ -389,6 +406,19 @@ void stop(program &p) {
     if (!running(p)) return;
     kill(p, p.stopsignal);
     collect(p, true);
+}
+
+std::string onpath(const std::string &name) {
+    const char *path = getenv("PATH");
+    std::string dirs = path ? path : "";
+    for (size_t at = 0; at <= dirs.size();) {
+        size_t end = dirs.find(':', at);
+        if (end == std::string::npos) end = dirs.size();
+        std::string d = dirs.substr(at, end - at);
+        if (!d.empty() && access((d + "/" + name).c_str(), X_OK) == 0) return d + "/" + name;
+        at = end + 1;
+    }
+    return "";
 }
 
 runresult runtervikal(const std::string &dir, const std::vector<std::string> &args, int seconds) {

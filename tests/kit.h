@@ -56,6 +56,9 @@ struct image {
 image loadbmp(const std::string &path);
 // The BMP's pixels as the audience sees them on a 24-bit display.
 
+image loadpng(const std::string &path);
+// The PNG's pixels, through libpng, any alpha laid over black.
+
 void writebmp(const std::string &path, const image &picture);
 void writebmp(const std::string &path, int w, int h, uint32_t rgb);
 // Writes a 24-bit BMP: the picture, or one of a single colour.
@@ -138,6 +141,10 @@ void finish(program &p, double seconds = 60);
 void stop(program &p);
 // Stops it now with its stopsignal, with what it started in its process
 // group, and collects it.
+
+std::string onpath(const std::string &name);
+// Where the program of that name is found on PATH, or "" when it is not
+// installed; for a test that needs an outside program to skip without it.
 
 struct runresult {
     int status; // exit status, or -1 when killed by a signal or the time ran out

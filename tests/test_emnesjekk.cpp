@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -245,7 +246,7 @@ TEST(emnesjekk, a_file_with_several_faults_reports_all_of_them) {
 TEST(emnesjekk, unreadable_input_and_wrong_arguments_exit_2_naming_the_problem_then_the_usage) {
     std::string dir = folder(topic("A") + fill());
     writebmp(dir + "/picture.bmp", 16, 16, 0xFFFFFF);
-    const std::string usage = "usage: emnesjekk [--font FONT] [--preview DIR] [FILE]\n";
+    const std::string usage = "usage: emnesjekk [--font FONT] [--preview DIR] [FILE | FOLDER]\n";
     // A FIFO without a writer and a device that never ends are refused at
     // once, before a byte is read; the time limit of runcheck catches a wait.
     ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
@@ -264,12 +265,13 @@ TEST(emnesjekk, unreadable_input_and_wrong_arguments_exit_2_naming_the_problem_t
         {{"missing.txt"}, "missing.txt"},
         {{"--font", "missing.bmp"}, "missing.bmp"},
         {{"--font", "picture.bmp"}, "picture.bmp"},
-        {{dir}, dir, notregular},
         {{"pipe"}, "pipe", notregular},
         {{"/dev/zero"}, "/dev/zero", notregular},
         {{"--font", "pipe"}, "the font pipe", notregular},
         {{"--font", "/dev/zero"}, "the font /dev/zero", notregular},
         {{"--font", "."}, "the font .", notregular},
+        {{"--font", "font.bmp", "."}, "--font"},
+        {{"missing/"}, "missing/"},
     };
     for (const auto &k : calls) {
         SCOPED_TRACE(k.args[0] + (k.args.size() > 1 ? " " + k.args[1] : ""));
@@ -310,83 +312,224 @@ TEST(emnesjekk, the_shipped_topic_file_is_clean) {
     EXPECT_EQ(r.out.find(": warning: "), std::string::npos) << r.out;
 }
 
-// The picture's pixels as 0xRRGGBB, row by row.
-static std::vector<uint32_t> picture(const std::string &path, int *w, int *h) {
-    SDL_Surface *s = SDL_LoadBMP(path.c_str());
-    if (!s) return {};
-    *w = s->w;
-    *h = s->h;
-    std::vector<uint32_t> px;
-    int bpp = s->format->BytesPerPixel;
-    for (int y = 0; y < s->h; y++)
-        for (int x = 0; x < s->w; x++) {
-            const Uint8 *p = (const Uint8 *)s->pixels + y * s->pitch + x * bpp;
-            Uint32 v = 0;
-            for (int k = 0; k < bpp; k++) v |= (Uint32)p[k] << (8 * k);
-            Uint8 r, g, b;
-            SDL_GetRGB(v, s->format, &r, &g, &b);
-            px.push_back((uint32_t)r << 16 | g << 8 | b);
-        }
-    SDL_FreeSurface(s);
-    return px;
+// The colours of the pictures in a preview folder, as 0xRRGGBB.
+static const uint32_t emblemcolour = 0xE0C000, competcolour[3] = {0x3080F0, 0xF03080, 0x30F080};
+
+// A topic file with the emblem and three competitor pictures beside it, in
+// colours no board has otherwise.
+static std::string previewfolder(const std::string &topics) {
+    std::string dir = folder(topics);
+    writebmp(dir + "/TER30000.bmp", 240, 164, emblemcolour);
+    for (int i = 0; i < 3; i++) writebmp(dir + "/" + competnavn(i), 240, 164, competcolour[i]);
+    return dir;
 }
 
-TEST(emnesjekk, preview_draws_each_topics_round_one_board) {
-    std::string dir = folder(topic("A") + topic(std::string(10, 'A')));
+static const char *const boards[3] = {"runde1", "mellom", "finale"};
+
+static std::set<std::string> pngs(int topics) {
+    std::set<std::string> names;
+    for (int t = 1; t <= topics; t++)
+        for (const char *b : boards) names.insert("emne-00" + std::to_string(t) + "-" + b + ".png");
+    return names;
+}
+
+TEST(emnesjekk, preview_draws_each_topics_three_boards) {
+    std::string dir = previewfolder(topic("A") + topic(std::string(10, 'A')));
     sjekk r = runcheck(dir, {"--preview", "out/boards"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(summary(r.out).find("2 previews in out/boards"), std::string::npos) << r.out;
-    ASSERT_EQ(listing(dir + "/out/boards"),
-              (std::set<std::string>{"emne-001.bmp", "emne-002.bmp"}));
+    std::set<std::string> want = pngs(2);
+    want.insert("index.html");
+    ASSERT_EQ(listing(dir + "/out/boards"), want);
     for (int t = 0; t < 2; t++) {
-        SCOPED_TRACE(t);
-        int w = 0, h = 0;
-        std::vector<uint32_t> px =
-            picture(dir + "/out/boards/emne-00" + std::to_string(t + 1) + ".bmp", &w, &h);
-        ASSERT_EQ(w, 1024);
-        ASSERT_EQ(h, 768);
-        auto at = [&](int x, int y) { return px[(size_t)y * 1024 + x]; };
-        // The bar: blue below the 8 rows of text and left of it, black around it.
-        for (int x = 300; x <= 723; x++) {
-            for (int y = 8; y <= 14; y++) ASSERT_EQ(at(x, y), 255u) << x << "," << y;
-            ASSERT_EQ(at(x, 15), 0u) << x;
-        }
-        for (int y = 0; y <= 14; y++) {
-            for (int x = 300; x < 488; x++) ASSERT_EQ(at(x, y), 255u) << x << "," << y;
-            ASSERT_EQ(at(299, y), 0u);
-            ASSERT_EQ(at(724, y), 0u);
-        }
-        // The title is centred on column 512: "A" is 4 pixels wide, ten of them 49.
-        EXPECT_EQ(at(509, 0), t == 0 ? 255u : 0xFFFFFFu);
-        EXPECT_EQ(at(510, 0), 0xFFFFFFu);
-        EXPECT_EQ(at(513, 0), 0xFFFFFFu);
-        EXPECT_EQ(at(490, 0), t == 0 ? 255u : 0xFFFFFFu);
-        EXPECT_EQ(at(536, 0), t == 0 ? 255u : 0xFFFFFFu);
-        for (int c = 0; c < 16; c++) {
-            SCOPED_TRACE(c);
-            int x0 = cellx(c), y0 = celly(c);
-            for (int x = x0 + 8; x <= x0 + 247; x++) {
-                ASSERT_EQ(at(x, y0 + 24), 255u) << x;
-                ASSERT_EQ(at(x, y0 + 187), 255u) << x;
-                ASSERT_EQ(at(x, y0 + 23), 0u) << x;
-                ASSERT_EQ(at(x, y0 + 188), 0u) << x;
+        for (int k = 0; k < 3; k++) {
+            SCOPED_TRACE(std::to_string(t) + " " + boards[k]);
+            const brett &b = brettene[k];
+            image board = loadpng(dir + "/out/boards/emne-00" + std::to_string(t + 1) + "-" +
+                                  boards[k] + ".png");
+            ASSERT_EQ(board.w, screenw);
+            ASSERT_EQ(board.h, screenh);
+            auto at = [&](int x, int y) { return board.px[(size_t)y * board.w + x]; };
+            // The bar: blue below the 8 rows of text and left of it, black around it.
+            for (int x = 300; x <= 723; x++) {
+                for (int y = 8; y <= 14; y++) ASSERT_EQ(at(x, y), 255u) << x << "," << y;
+                ASSERT_EQ(at(x, 15), 0u) << x;
             }
-            for (int y = y0 + 24; y <= y0 + 187; y++) {
-                ASSERT_EQ(at(x0 + 8, y), 255u) << y;
-                ASSERT_EQ(at(x0 + 247, y), 255u) << y;
-                ASSERT_EQ(at(x0 + 7, y), 0u) << y;
-                ASSERT_EQ(at(x0 + 248, y), 0u) << y;
+            for (int y = 0; y <= 14; y++) {
+                for (int x = 300; x < 488; x++) ASSERT_EQ(at(x, y), 255u) << x << "," << y;
+                ASSERT_EQ(at(299, y), 0u);
+                ASSERT_EQ(at(724, y), 0u);
             }
-            // Every answer is a short line of text on row Y + 104 around
-            // column X + 124, and nothing above it.
-            int white = 0;
-            for (int x = x0 + 110; x <= x0 + 138; x++) {
-                white += at(x, y0 + 104) == 0xFFFFFFu;
-                EXPECT_EQ(at(x, y0 + 103), 255u) << x;
+            // The title is centred on column 512: "A" is 4 pixels wide, ten of them 49.
+            EXPECT_EQ(at(509, 0), t == 0 ? 255u : 0xFFFFFFu);
+            EXPECT_EQ(at(510, 0), 0xFFFFFFu);
+            EXPECT_EQ(at(513, 0), 0xFFFFFFu);
+            EXPECT_EQ(at(490, 0), t == 0 ? 255u : 0xFFFFFFu);
+            EXPECT_EQ(at(536, 0), t == 0 ? 255u : 0xFFFFFFu);
+            int marked = 0;
+            for (int i = 0; i < b.rett + b.feil; i++) {
+                int c = b.celle[i];
+                SCOPED_TRACE(c);
+                int x0 = cellx(c), y0 = celly(c);
+                for (int x = x0 + 8; x <= x0 + 247; x++) {
+                    ASSERT_EQ(at(x, y0 + 24), 255u) << x;
+                    ASSERT_EQ(at(x, y0 + 187), 255u) << x;
+                    ASSERT_EQ(at(x, y0 + 23), 0u) << x;
+                    ASSERT_EQ(at(x, y0 + 188), 0u) << x;
+                }
+                for (int y = y0 + 24; y <= y0 + 187; y++) {
+                    ASSERT_EQ(at(x0 + 8, y), 255u) << y;
+                    ASSERT_EQ(at(x0 + 247, y), 255u) << y;
+                    ASSERT_EQ(at(x0 + 7, y), 0u) << y;
+                    ASSERT_EQ(at(x0 + 248, y), 0u) << y;
+                }
+                // Every answer is a short line of text on row Y + 104 around
+                // column X + 124, and nothing above it.
+                int white = 0;
+                for (int x = x0 + 110; x <= x0 + 138; x++) {
+                    white += at(x, y0 + 104) == 0xFFFFFFu;
+                    EXPECT_EQ(at(x, y0 + 103), 255u) << x;
+                }
+                EXPECT_GE(white, 8);
+                // A correct answer's box has the green bar in the margin on
+                // its left, the whole height of the box; a wrong one none.
+                uint32_t bar = at(x0 + 3, y0 + 100);
+                EXPECT_TRUE(bar == 0u || bar == 0x00C000u) << std::hex << bar;
+                for (int y = y0 + 24; y <= y0 + 187; y++) ASSERT_EQ(at(x0 + 3, y), bar) << y;
+                EXPECT_EQ(at(x0 + 3, y0 + 23), 0u);
+                marked += bar != 0;
             }
-            EXPECT_GE(white, 8);
+            EXPECT_EQ(marked, b.rett);
+            // The slots hold the emblem and the first three pictures.
+            if (b.emblem >= 0) {
+                int c = b.emblem;
+                EXPECT_EQ(at(boxx(c), boxy(c)), emblemcolour);
+                EXPECT_EQ(at(boxx(c) + boxw - 1, boxy(c) + boxh - 1), emblemcolour);
+                for (int j = 0; j < 3; j++) {
+                    c = b.plass[j];
+                    EXPECT_EQ(at(boxx(c), boxy(c)), competcolour[j]);
+                    EXPECT_EQ(at(boxx(c) + boxw - 1, boxy(c) + boxh - 1), competcolour[j]);
+                }
+            }
         }
     }
+}
+
+TEST(emnesjekk, preview_deals_differently_for_each_board_and_the_same_on_a_second_run) {
+    std::string text = topic("A") + topic("B") + topic("C");
+    std::string dir = previewfolder(text);
+    sjekk one = runcheck(dir, {"--preview", "one"});
+    sjekk two = runcheck(dir, {"--preview", "two"});
+    ASSERT_EQ(one.status, 0) << one.out << one.err;
+    ASSERT_EQ(two.status, 0) << two.out << two.err;
+    std::set<std::string> want = pngs(3);
+    want.insert("index.html");
+    ASSERT_EQ(listing(dir + "/one"), want);
+    for (const std::string &n : want)
+        EXPECT_TRUE(readfile(dir + "/one/" + n) == readfile(dir + "/two/" + n)) << n;
+    // Two topics with the same answers are dealt from starts of their own:
+    // below the title bar their boards differ.
+    std::vector<uint32_t> b = loadpng(dir + "/one/emne-002-runde1.png").px;
+    std::vector<uint32_t> c = loadpng(dir + "/one/emne-003-runde1.png").px;
+    ASSERT_EQ(b.size(), c.size());
+    ASSERT_EQ(b.size(), (size_t)screenw * screenh);
+    EXPECT_FALSE(std::equal(b.begin() + barh * screenw, b.end(), c.begin() + barh * screenw));
+}
+
+// The names a page refers to in src="..." and href="...".
+static std::vector<std::string> references(const std::string &page) {
+    static const std::regex ref("(src|href)=\"([^\"]*)\"");
+    std::vector<std::string> found;
+    for (auto m = std::sregex_iterator(page.begin(), page.end(), ref); m != std::sregex_iterator();
+         ++m)
+        found.push_back((*m)[2]);
+    return found;
+}
+
+TEST(emnesjekk, preview_index_shows_every_topic_in_order_with_its_problems_and_boards) {
+    std::string text = topic("Byer <&> steder", "!Troms\xF8\n!a < b && c\n") +
+                       topic("Second", "!r1\n") + "%Third\n!only one\n" + topic("Fourth");
+    std::string dir = previewfolder(text);
+    sjekk r = runcheck(dir, {"--preview", "side"});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    std::string page = readfile(dir + "/side/index.html");
+    ASSERT_NE(page, "");
+    EXPECT_EQ(page.find("<script"), std::string::npos);
+    EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
+    // Every picture the page shows or links to is one of the previews, by a
+    // name relative to the page, so the folder can be moved or opened offline.
+    std::vector<std::string> refs = references(page);
+    EXPECT_EQ(refs.size(), 2u * 3 * 3) << page;
+    std::set<std::string> previews = listing(dir + "/side");
+    for (const std::string &ref : refs) EXPECT_TRUE(previews.count(ref)) << ref;
+    // The topics in file order, their texts escaped and in UTF-8.
+    size_t one = page.find("<h2>1. Byer &lt;&amp;&gt; steder <small>line 1</small></h2>");
+    size_t two = page.find("<h2>2. Second <small>line 21</small></h2>");
+    size_t three = page.find("<h2>3. Third <small>line 40</small></h2>");
+    size_t four = page.find("<h2>4. Fourth <small>line 42</small></h2>");
+    ASSERT_NE(one, std::string::npos) << page;
+    ASSERT_NE(two, std::string::npos) << page;
+    ASSERT_NE(three, std::string::npos) << page;
+    ASSERT_NE(four, std::string::npos) << page;
+    EXPECT_LT(one, two);
+    EXPECT_LT(two, three);
+    EXPECT_LT(three, four);
+    EXPECT_NE(page.find("<li class=\"right\">Troms\xC3\xB8</li>"), std::string::npos);
+    EXPECT_NE(page.find("<li class=\"right\">a &lt; b &amp;&amp; c</li>"), std::string::npos);
+    // Each problem stands with its own topic, and the third topic has no boards.
+    size_t dup = page.find("line 23:1: warning: same answer as on line 22");
+    ASSERT_NE(dup, std::string::npos) << page;
+    EXPECT_GT(dup, two);
+    EXPECT_LT(dup, three);
+    size_t few = page.find("line 40:1: error: topic has 1 correct and 0 wrong answers");
+    ASSERT_NE(few, std::string::npos) << page;
+    EXPECT_GT(few, three);
+    EXPECT_LT(few, four);
+    EXPECT_EQ(page.find("emne-003-"), std::string::npos);
+    EXPECT_NE(page.find("emne-004-finale.png"), std::string::npos);
+    // The file's count of topics belongs to no topic: it comes before the first.
+    size_t count = page.find("<li class=\"warning\">warning: only 4 topics");
+    ASSERT_NE(count, std::string::npos) << page;
+    EXPECT_LT(count, one);
+}
+
+// The page as a browser shows it, taken by Chromium without a display.
+TEST(emnesjekk, preview_index_shows_the_boards_in_a_browser) {
+    std::string chromium = onpath("chromium");
+    if (chromium.empty()) GTEST_SKIP() << "chromium is not installed (tools/setup.sh installs it)";
+    std::string dir = previewfolder(topic("A") + topic("B"));
+    sjekk r = runcheck(dir, {"--preview", "side"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    std::string profile = tempdir(), shot = dir + "/shot.png";
+    std::vector<std::string> args = {"--headless",
+                                     "--disable-gpu",
+                                     "--no-first-run",
+                                     "--disable-background-networking",
+                                     "--disable-component-update",
+                                     "--disable-sync",
+                                     "--user-data-dir=" + profile,
+                                     "--window-size=1000,700",
+                                     "--screenshot=" + shot};
+    // Chromium's sandbox refuses to run as root.
+    if (geteuid() == 0) args.push_back("--no-sandbox");
+    args.push_back("file://" + dir + "/side/index.html");
+    program browser;
+    browser.argv = {chromium};
+    browser.argv.insert(browser.argv.end(), args.begin(), args.end());
+    browser.out = browser.err = dir + "/chromium.log";
+    start(browser);
+    finish(browser);
+    ASSERT_EQ(browser.status, 0) << readfile(browser.out);
+    image page = loadpng(shot);
+    ASSERT_EQ(page.w, 1000);
+    ASSERT_EQ(page.h, 700);
+    const std::vector<uint32_t> &px = page.px;
+    // The thumbnails are a quarter of the boards' size: a box is 60 x 41
+    // pixels of the boxes' blue, an emblem or a picture 60 x 41 of its colour.
+    auto count = [&](uint32_t colour) { return std::count(px.begin(), px.end(), colour); };
+    EXPECT_GE(count(0x0000FF), 2 * 16 * 50 * 30);
+    EXPECT_GE(count(emblemcolour), 2 * 50 * 30);
+    for (uint32_t c : competcolour) EXPECT_GE(count(c), 2 * 50 * 30) << std::hex << c;
 }
 
 TEST(emnesjekk, preview_skips_topics_the_game_cannot_deal_and_never_stops_on_one) {
@@ -394,7 +537,12 @@ TEST(emnesjekk, preview_skips_topics_the_game_cannot_deal_and_never_stops_on_one
                              topic("C", "!" + chars(4096) + "\n") + topic("D"));
     sjekk r = runcheck(dir, {"--preview", "boards"});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
-    EXPECT_EQ(listing(dir + "/boards"), (std::set<std::string>{"emne-001.bmp", "emne-004.bmp"}));
+    std::set<std::string> want = {"index.html"};
+    for (const char *b : boards) {
+        want.insert(std::string("emne-001-") + b + ".png");
+        want.insert(std::string("emne-004-") + b + ".png");
+    }
+    EXPECT_EQ(listing(dir + "/boards"), want);
     std::vector<message> notes;
     for (const message &m : messages(r.out))
         if (m.kind == "note") notes.push_back(m);
@@ -406,4 +554,205 @@ TEST(emnesjekk, preview_skips_topics_the_game_cannot_deal_and_never_stops_on_one
     // The game's own stop for an over-long answer would have left error.txt.
     EXPECT_FALSE(fileexists((dir + "/error.txt").c_str()));
     EXPECT_NE(summary(r.out).find("2 previews in boards"), std::string::npos) << r.out;
+}
+
+// ---- a whole show folder ----
+
+struct filemessage {
+    std::string file, kind, text;
+};
+
+// The lines about the folder's own files, "show/NAME: KIND: TEXT".
+static std::vector<filemessage> filemessages(const std::string &out) {
+    static const std::regex form("show/([^:/]+): (error|warning|note): (.*)");
+    std::vector<filemessage> found;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::smatch m;
+        if (std::regex_match(line, m, form)) found.push_back({m[1], m[2], m[3]});
+    }
+    return found;
+}
+
+// A show the game plays, in top/show, with `pictures` competitor pictures.
+static std::string showfolder(const std::string &top, int pictures = 3) {
+    std::string dir = top + "/show";
+    mkdir(dir.c_str(), 0700);
+    makeshow(dir, pictures);
+    writefile(dir + "/emner.txt", topicfile(5));
+    return dir;
+}
+
+// A valid WAV that SDL_mixer 1.2 cannot load: the cue's own samples relabelled
+// as 32-bit floating point, as an audio editor exports them.
+static void floatwav(const std::string &path) {
+    std::string d = readfile(path);
+    d[20] = 3;
+    d[21] = 0;
+    d[32] = 8;
+    d[34] = 32;
+    unsigned rate = 44100 * 8;
+    for (int k = 0; k < 4; k++) d[28 + k] = (char)(rate >> (8 * k) & 255);
+    writefile(path, d);
+}
+
+struct badfolder {
+    const char *name;
+    void (*spoil)(const std::string &dir);
+    std::vector<filemessage> wants; // file, kind, part of the text
+};
+
+TEST(emnesjekkFolder, table_of_folders_names_each_bad_file) {
+    const std::vector<badfolder> cases = {
+        {"a folder the game plays", [](const std::string &) {}, {}},
+        {"a tile missing",
+         [](const std::string &d) { unlink((d + "/TER10000.bmp").c_str()); },
+         {{"TER10000.bmp", "error", "missing; the game does not start without it"}}},
+        {"every cue missing",
+         [](const std::string &d) {
+             for (const char *n : {"click1.wav", "click2.wav", "right.wav", "wrong.wav"})
+                 unlink((d + "/" + n).c_str());
+         },
+         {{"click1.wav", "error", "missing"},
+          {"click2.wav", "error", "missing"},
+          {"right.wav", "error", "missing"},
+          {"wrong.wav", "error", "missing"}}},
+        {"a folder in a cue's place",
+         [](const std::string &d) {
+             unlink((d + "/right.wav").c_str());
+             mkdir((d + "/right.wav").c_str(), 0700);
+         },
+         {{"right.wav", "error", "a folder, not a file the game can load"}}},
+        {"a named pipe in a cue's place is refused without waiting on it",
+         [](const std::string &d) {
+             unlink((d + "/click2.wav").c_str());
+             mkfifo((d + "/click2.wav").c_str(), 0600);
+         },
+         {{"click2.wav", "error", "a named pipe"}}},
+        {"a 32-bit float cue",
+         [](const std::string &d) { floatwav(d + "/right.wav"); },
+         {{"right.wav", "error",
+           "does not load: Unknown WAVE data format: 0x0003 (its samples are 32-bit floating "
+           "point); convert it to 16-bit PCM, e.g. sox right.wav -b 16 -e signed-integer"}}},
+        {"a cue cut short",
+         [](const std::string &d) {
+             writefile(d + "/wrong.wav", readfile(d + "/wrong.wav").substr(0, 30));
+         },
+         {{"wrong.wav", "error", "does not load: "}}},
+        {"a tile cut short by a failed copy",
+         [](const std::string &d) {
+             writefile(d + "/TER20000.bmp", readfile(d + "/TER20000.bmp").substr(0, 5000));
+         },
+         {{"TER20000.bmp", "error",
+           "does not load: Error reading from datastream (the file is cut short: 5000 of its "}}},
+        {"text in a competitor picture's place",
+         [](const std::string &d) { writefile(d + "/COMPETB.bmp", "not a picture\n"); },
+         {{"COMPETB.bmp", "error", "does not load: File is not a Windows BMP file (not a BMP"}}},
+        {"a picture that is not there yet still counts in the run; one that is not a file",
+         [](const std::string &d) { mkdir((d + "/COMPETD.bmp").c_str(), 0700); },
+         {{"COMPETD.bmp", "error", "a folder"}}},
+        {"a font sheet in true colour",
+         [](const std::string &d) { writebmp(d + "/font.bmp", 64, 16, 0xFFFFFF); },
+         {{"font.bmp", "error",
+           "does not load: not an 8-bit (256-colour) BMP but 24 bits per pixel; make a font "
+           "sheet from a TrueType font with mkfont"}}},
+        {"the topic file missing",
+         [](const std::string &d) { unlink((d + "/emner.txt").c_str()); },
+         {{"emner.txt", "error", "missing"}}},
+        {"two competitor pictures",
+         [](const std::string &d) { unlink((d + "/COMPETC.bmp").c_str()); },
+         {{"COMPETC.bmp", "warning",
+           "missing, so the show has 2 competitor pictures (the run from COMPETA.bmp ends "
+           "here); the host marks three, so the selection can never finish"}}},
+        {"no competitor picture at all",
+         [](const std::string &d) {
+             for (const char *n : {"COMPETA.bmp", "COMPETB.bmp", "COMPETC.bmp"})
+                 unlink((d + "/" + n).c_str());
+         },
+         {{"COMPETA.bmp", "warning", "0 competitor pictures"}}},
+        {"pictures after a gap in the run",
+         [](const std::string &d) {
+             writebmp(d + "/COMPETE.bmp", 240, 164, 0x202020);
+             writebmp(d + "/COMPETG.bmp", 240, 164, 0x202020);
+             writebmp(d + "/COMPETH.bmp", 240, 164, 0x202020);
+         },
+         {{"COMPETE.bmp", "warning",
+           "is never shown, nor are the 2 after it: the run of competitor pictures ends at the "
+           "missing COMPETD.bmp"}}},
+        {"a tile larger than its cell's tile area",
+         [](const std::string &d) { writebmp(d + "/TER10000.bmp", 249, 176, 0x00A000); },
+         {{"TER10000.bmp", "warning", "is 249 x 176 pixels, larger than the 248 x 176"}}},
+        {"a tile too small to cover the answer box",
+         [](const std::string &d) { writebmp(d + "/TER20000.bmp", 240, 171, 0xC00000); },
+         {{"TER20000.bmp", "warning",
+           "is 240 x 171 pixels and leaves part of the answer box and its text showing"}}},
+        {"an emblem larger than the box",
+         [](const std::string &d) { writebmp(d + "/TER30000.bmp", 248, 176, 0xE0C000); },
+         {{"TER30000.bmp", "warning",
+           "is 248 x 176 pixels, larger than the 240 x 164 box it is shown in; on the middle "
+           "and final boards it covers the neighbouring boxes"}}},
+        {"a competitor picture one row taller than the box",
+         [](const std::string &d) { writebmp(d + "/COMPETA.bmp", 240, 165, 0x101010); },
+         {{"COMPETA.bmp", "warning", "is 240 x 165 pixels, larger than the 240 x 164 box"}}},
+        {"a competitor picture much smaller than the box",
+         [](const std::string &d) { writebmp(d + "/COMPETB.bmp", 119, 164, 0x202020); },
+         {{"COMPETB.bmp", "warning", "is 119 x 164 pixels and fills less than half"}}},
+        {"pictures just inside every bound",
+         [](const std::string &d) {
+             writebmp(d + "/TER10000.bmp", 240, 172, 0x00A000);
+             writebmp(d + "/TER20000.bmp", 248, 176, 0xC00000);
+             writebmp(d + "/COMPETA.bmp", 120, 82, 0x101010);
+         },
+         {}},
+    };
+    for (const badfolder &k : cases) {
+        SCOPED_TRACE(k.name);
+        std::string top = tempdir();
+        k.spoil(showfolder(top));
+        sjekk r = runcheck(top, {"show"});
+        std::vector<filemessage> got = filemessages(r.out);
+        ASSERT_EQ(got.size(), k.wants.size()) << r.out << r.err;
+        bool errors = false;
+        for (size_t i = 0; i < got.size(); i++) {
+            EXPECT_EQ(got[i].file, k.wants[i].file) << got[i].text;
+            EXPECT_EQ(got[i].kind, k.wants[i].kind) << got[i].text;
+            EXPECT_NE(got[i].text.find(k.wants[i].text), std::string::npos) << got[i].text;
+            errors = errors || got[i].kind == "error";
+        }
+        EXPECT_EQ(r.status, errors ? 1 : 0) << r.out;
+        EXPECT_TRUE(std::regex_search(r.out, std::regex("(^|\n)show: [0-9]+ files, "))) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST(emnesjekkFolder, checks_the_topic_file_with_the_folders_font_and_counts_the_files) {
+    std::string top = tempdir();
+    std::string dir = showfolder(top, 4);
+    // The folder's font has 4-pixel glyphs: 86 of them are 429 pixels, wider
+    // than the title bar.
+    writefile(dir + "/emner.txt", topicfile(4) + "%" + std::string(86, 'W') + "\n" +
+                                      topicfile(1).substr(topicfile(1).find('\n') + 1));
+    writefile(dir + "/COMPETB.bmp", "not a picture");
+    sjekk r = runcheck(top, {"show/"});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.out, "show/COMPETB.bmp: error: does not load: File is not a Windows BMP file (not "
+                     "a BMP file); save it again as an uncompressed 24-bit Windows BMP\n"
+                     "show/emner.txt:73:2: error: title is 429 pixels wide; the title bar holds "
+                     "424\n"
+                     "show: 13 files, 5 topics, 85 answers, 1 whole pass; 2 errors, 0 warnings\n");
+}
+
+TEST(emnesjekkFolder, a_font_that_does_not_load_leaves_the_widths_unchecked_and_the_rest_checked) {
+    std::string top = tempdir();
+    std::string dir = showfolder(top);
+    writefile(dir + "/font.bmp", "");
+    writefile(dir + "/emner.txt", topicfile(5) + "%" + std::string(200, 'W') + "\n!bl\xE4r\n");
+    sjekk r = runcheck(top, {"show"});
+    EXPECT_EQ(r.status, 1) << r.out;
+    std::vector<filemessage> files = filemessages(r.out);
+    ASSERT_EQ(files.size(), 1u) << r.out;
+    EXPECT_EQ(files[0].file, "font.bmp");
+    EXPECT_NE(r.out.find("show/emner.txt:92:4: error: byte 228"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("pixels wide"), std::string::npos) << r.out;
 }

@@ -462,7 +462,7 @@ TEST(installTools, FollowTheCommandLineConventions) {
          {"one", "two"}},
         {prefix() + bin + "emnesjekk",
          "emnesjekk",
-         "usage: emnesjekk [--font FONT] [--preview DIR] [FILE]\n",
+         "usage: emnesjekk [--font FONT] [--preview DIR] [FILE | FOLDER]\n",
          {"one.txt", "two.txt"}},
         {prefix() + bin + "mkfont",
          "mkfont",

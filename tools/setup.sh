@@ -8,10 +8,11 @@ packages=(
   make cmake g++ pkg-config clang-format clang-tidy
   libsdl1.2-dev libsdl-mixer1.2-dev
   libgtest-dev libbenchmark-dev
-  libfreetype-dev fonts-dejavu-core
+  libfreetype-dev fonts-dejavu-core libpng-dev
   xvfb xdotool x11-apps libsdl1.2-compat libx11-dev libxtst-dev
   lintian man-db
   openbox x11-utils x11-xserver-utils dbus-daemon python3-gi
+  chromium
 )
 
 missing=()

@@ -1,15 +1,17 @@
 // emnesjekk: checks a topic file by the game's own loading rules and reports
 // every problem at once, with a line and column an editor can jump to, so
 // that a quiz author finds them before the show rather than one at a time
-// in error.txt. With --preview it draws each topic's round-one board with
-// the game's drawing and font code into a BMP.
+// in error.txt. Given a show folder, it checks every picture, cue and the
+// font there first, with the game's loaders (mappe.cpp). With --preview it
+// draws each topic's boards with the game's drawing and font code
+// (preview.cpp).
 //
 // Lines and columns count from 1; LF, CR LF and a lone CR each end one line,
 // and columns count bytes. The game converts letters only up to the first
 // NUL byte in the file and refuses nothing after it, so the checker does the
 // same: a NUL is a warning, and the bytes after it are not checked.
+#include "emnesjekk.h"
 #include "cli.h"
-#include "tervikal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,34 +19,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <getopt.h>
 #include <map>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
-enum { kerror, kwarning, knote };
-
-struct melding {
-    int line, col;
-    int kind; // kerror, kwarning or knote
-    std::string text;
-};
-
-struct emne {
-    int header;             // offset of the '%' line
-    std::vector<int> rettv; // its '!' lines, in file order
-    std::vector<int> feilv; // its '?' lines, in file order
-    bool toolong;           // the title or an answer is over textmax characters
-};
-
-static const char *filnavn = "emner.txt"; // the topic file as named on the command line
-static std::vector<unsigned char> raw;    // the file's bytes as read, before conversion
-static std::vector<int> linestart;        // offset of each line's first byte, for LINE:COL
-static std::vector<melding> meldinger;    // every problem found, in any order
-static std::vector<emne> emnene;          // every topic, in file order
-static int answers;                       // answer lines that belong to a topic
-static int errors, warnings;              // problems reported of each kind
+std::string filnavn = emnenavn;        // the topic file as named on the command line
+static std::vector<unsigned char> raw; // the file's bytes as read, before conversion
+std::vector<int> linestart;
+std::vector<melding> meldinger;
+std::vector<emne> emnene;
+static int answers;          // answer lines that belong to a topic
+static int errors, warnings; // problems reported of each kind
 
 // Windows-1252's characters for bytes 128 to 159, where ISO-8859-1 has
 // control codes; 0 where it has none. Quiz text written on Windows brings
@@ -54,7 +42,7 @@ static const int cp1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0
                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-static const char *usageline = "usage: emnesjekk [--font FONT] [--preview DIR] [FILE]\n";
+static const char *usageline = "usage: emnesjekk [--font FONT] [--preview DIR] [FILE | FOLDER]\n";
 
 static void usage(void) {
     fputs(usageline, stderr);
@@ -63,32 +51,34 @@ static void usage(void) {
 static void help(void) {
     fputs(usageline, stdout);
     fputs("Checks a topic file of the answer board by the game's own rules and names every\n"
-          "problem at once, as FILE:LINE:COL: error|warning: message.\n"
+          "problem at once, as FILE:LINE:COL: error|warning: message. Given a show folder,\n"
+          "it first loads every picture, cue and the font there as the game does and names\n"
+          "each that would stop it or fits its place badly, as FILE: error|warning: message,\n"
+          "then checks the folder's emner.txt with the folder's font.bmp.\n"
           "\n"
           "  --font FONT     measure titles and answers in this font sheet (default font.bmp)\n"
-          "  --preview DIR   also draw each topic's first-round board into DIR/emne-NNN.bmp\n"
+          "  --preview DIR   also draw each topic's three boards into DIR as PNG files, with\n"
+          "                  a page DIR/index.html that shows them all\n"
           "  -h, --help      show this help and exit\n"
           "      --version   show the version and exit\n"
           "\n"
-          "FILE is emner.txt in the current folder when not given. Exit status: 0 when the\n"
-          "file has no errors, 1 when it has, 2 when the file or the font cannot be read or\n"
-          "the arguments are wrong.\n",
+          "FILE is emner.txt in the current folder when not given. Exit status: 0 when there\n"
+          "are no errors, 1 when there are, 2 when the file, the font or the folder cannot be\n"
+          "read or the arguments are wrong.\n",
           stdout);
 }
 
-// The line, counting from 1, that the byte at offset is on.
-static int lineof(int offset) {
+int lineof(int offset) {
     return (int)(std::upper_bound(linestart.begin(), linestart.end(), offset) - linestart.begin());
 }
 
 static void add(int offset, int kind, const std::string &text) {
     int line = lineof(offset);
     int col = offset - linestart[line - 1] + 1;
-    meldinger.push_back({line, col, kind, text});
+    meldinger.push_back({line, col, kind, text, ""});
 }
 
-static std::string format(const char *f, ...) __attribute__((format(printf, 1, 2)));
-static std::string format(const char *f, ...) {
+std::string format(const char *f, ...) {
     char text[512];
     va_list args;
     va_start(args, f);
@@ -97,11 +87,11 @@ static std::string format(const char *f, ...) {
     return text;
 }
 
-static std::string plural(int n, const char *one, const char *many) {
+std::string plural(int n, const char *one, const char *many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-static std::string utf8(int cp) {
+std::string utf8(int cp) {
     std::string s;
     if (cp < 0x80) {
         s += (char)cp;
@@ -213,8 +203,16 @@ static void checkbytes(int limit) {
 }
 
 // The content of the line at offset, after its marker, up to its line end.
-static int contentlength(int offset) {
+int contentlength(int offset) {
     return endofline(offset + 1) - offset - 1;
+}
+
+std::string linetext(int offset) {
+    std::string s;
+    int end = offset + 1 + contentlength(offset);
+    for (int i = offset + 1; i < end; i++)
+        s += raw[i] >= 128 && raw[i] < 160 ? utf8(0xFFFD) : utf8(raw[i] ? raw[i] : 0xFFFD);
+    return s;
 }
 
 // The content as the game shows it: its text ends at a NUL.
@@ -236,6 +234,7 @@ static const int fitleft = 2 * leftroom + 1;
 static const int offmiddle = boxleft + boxw / 2 - textmid;
 
 static void checkwidth(int offset, const std::string &text, const char *what) {
+    if (!font) return;
     int w = width(text);
     if (w > boxw) {
         add(offset, kerror, format("%s is %d pixels wide; the answer box holds %d", what, w, boxw));
@@ -284,7 +283,7 @@ static void checkanswer(int offset, emne *t, std::map<std::string, int> *seen) {
 
 static void checktitle(int offset, emne *t) {
     if (checklength(offset, t, "title", "topic name too large")) return;
-    int w = width(shown(offset));
+    int w = font ? width(shown(offset)) : 0;
     if (w > barw)
         add(offset + 1, kerror, format("title is %d pixels wide; the title bar holds %d", w, barw));
 }
@@ -368,96 +367,42 @@ static void checknul(int nul) {
     }
 }
 
-// mkdir -p: every missing folder on the way is made.
-static bool makedir(const std::string &dir) {
-    for (size_t i = 1; i <= dir.size(); i++) {
-        if (i < dir.size() && dir[i] != '/') continue;
-        std::string part = dir.substr(0, i);
-        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
-    }
-    struct stat st;
-    return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// Round one as the audience sees it: the game's own deal and composing of
-// the board, from a fixed seed per topic so that a preview drawn twice is
-// the same picture.
-static bool drawboard(SDL_Surface *s, int t, const char *path) {
-    const emne &e = emnene[t];
-    const brett &b = brettene[0];
-    int n = std::min(contentlength(e.header), textmax);
-    memcpy(curtopic, &emnefilen[e.header + 1], n);
-    curtopic[n] = 0;
-    rett = e.rettv;
-    rettn = (int)rett.size();
-    feil = e.feilv;
-    feiln = (int)feil.size();
-    srand(t + 1);
-    plukk(b.rett, b.feil);
-    tegnbrett(s, b);
-    return SDL_SaveBMP(s, path) == 0;
-}
-
-static int preview(const char *dir) {
-    if (!makedir(dir)) {
-        fprintf(stderr, "emnesjekk: cannot make the folder %s: %s\n", dir, strerror(errno));
-        return -1;
-    }
-    // The drawing updates the bar it draws, which SDL allows on any surface
-    // once video is up; the dummy driver opens no window.
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    SDL_Surface *s = nullptr;
-    if (SDL_Init(SDL_INIT_VIDEO) == 0)
-        s = SDL_CreateRGBSurface(SDL_SWSURFACE, screenw, screenh, 32, 0xFF0000, 0xFF00, 0xFF, 0);
-    if (!s) {
-        fprintf(stderr, "emnesjekk: cannot draw the previews: %s\n", SDL_GetError());
-        return -1;
-    }
-    int digits = std::max(3, (int)std::to_string(emnene.size()).size()), drawn = 0;
-    for (int t = 0; t < (int)emnene.size(); t++) {
-        const emne &e = emnene[t];
-        const brett &b = brettene[0];
-        if ((int)e.rettv.size() < b.rett || (int)e.feilv.size() < b.feil) {
-            add(e.header, knote,
-                format("no preview: %s deals %d correct and %d wrong answers", b.navn, b.rett,
-                       b.feil));
-            continue;
-        }
-        if (e.toolong) {
-            add(e.header, knote, "no preview: the game stops at this topic's over-long text");
-            continue;
-        }
-        std::string path = format("%s/emne-%0*d.bmp", dir, digits, t + 1);
-        if (!drawboard(s, t, path.c_str())) {
-            fprintf(stderr, "emnesjekk: cannot write %s: %s\n", path.c_str(), SDL_GetError());
-            return -1;
-        }
-        drawn++;
-    }
-    SDL_FreeSurface(s);
-    SDL_Quit();
-    return drawn;
-}
-
-static void report(const char *dir, int drawn) {
-    std::stable_sort(meldinger.begin(), meldinger.end(), [](const melding &a, const melding &b) {
-        return a.line != b.line ? a.line < b.line : a.col < b.col;
-    });
-    // A short file is a matter of the whole file, so it comes after the lines.
-    if (emnene.size() < 5)
+// A short file is a matter of the whole file, so it is reported after the
+// lines.
+static void checkcount(void) {
+    if (emnene.size() < 5) {
         meldinger.push_back({1, 1, kwarning,
                              emnene.empty()
                                  ? "no topics; the show ends as soon as the participants are chosen"
                                  : "only " + plural((int)emnene.size(), "topic", "topics") +
-                                       "; one whole pass of the show plays 5 boards"});
+                                       "; one whole pass of the show plays 5 boards",
+                             ""});
+        meldinger.back().whole = true;
+    }
+}
+
+// The files of a folder first, in the order the game loads them, then the
+// topic file's lines in order, then the count of topics.
+static void report(const std::string &name, int files, const char *dir, int drawn) {
+    std::stable_sort(meldinger.begin(), meldinger.end(), [](const melding &a, const melding &b) {
+        if (a.file.empty() != b.file.empty()) return !a.file.empty();
+        if (a.whole != b.whole) return b.whole;
+        return a.line != b.line ? a.line < b.line : a.col < b.col;
+    });
     static const char *kinds[] = {"error", "warning", "note"};
     for (const melding &m : meldinger) {
-        printf("%s:%d:%d: %s: %s\n", filnavn, m.line, m.col, kinds[m.kind], m.text.c_str());
+        if (m.file.empty())
+            printf("%s:%d:%d: %s: %s\n", filnavn.c_str(), m.line, m.col, kinds[m.kind],
+                   m.text.c_str());
+        else
+            printf("%s: %s: %s\n", m.file.c_str(), kinds[m.kind], m.text.c_str());
         errors += m.kind == kerror;
         warnings += m.kind == kwarning;
     }
     int n = (int)emnene.size();
-    printf("%s: %s, %s, %s; %s, %s", filnavn, plural(n, "topic", "topics").c_str(),
+    printf("%s: ", name.c_str());
+    if (files >= 0) printf("%s, ", plural(files, "file", "files").c_str());
+    printf("%s, %s, %s; %s, %s", plural(n, "topic", "topics").c_str(),
            plural(answers, "answer", "answers").c_str(),
            plural(n / 5, "whole pass", "whole passes").c_str(),
            plural(errors, "error", "errors").c_str(),
@@ -466,8 +411,13 @@ static void report(const char *dir, int drawn) {
     printf("\n");
 }
 
+static bool isfolder(const char *path) {
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 int main(int argc, char **argv) {
-    const char *fontpath = "font.bmp", *dir = nullptr;
+    const char *fontpath = nullptr, *dir = nullptr;
     enum { kversion = 256 };
     static const option options[] = {{"font", required_argument, nullptr, 'f'},
                                      {"preview", required_argument, nullptr, 'p'},
@@ -498,34 +448,85 @@ int main(int argc, char **argv) {
         }
     }
     if (argc - optind > 1)
-        usageerror("emnesjekk", usageline, "one topic file at a time; '%s' is one too many",
-                   argv[optind + 1]);
-    if (optind < argc) filnavn = argv[optind];
-    int found;
-    if (!readtopics(filnavn, &found)) {
-        fprintf(stderr, "emnesjekk: cannot read %s: %s\n", filnavn,
-                found ? "not a regular file" : strerror(errno));
-        usage();
-        return 2;
+        usageerror("emnesjekk", usageline,
+                   "one topic file or folder at a time; '%s' is one too many", argv[optind + 1]);
+    const char *named = optind < argc ? argv[optind] : nullptr;
+    // A folder is checked whole, with its own font.
+    std::string folder;
+    if (named && isfolder(named)) {
+        if (fontpath)
+            usageerror("emnesjekk", usageline,
+                       "--font goes with a topic file; a show folder is checked with its own %s",
+                       fontnavn);
+        folder = named;
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        filnavn = folder + "/" + emnenavn;
+    } else if (named) {
+        filnavn = named;
     }
-    FILE *fontfile = openfile(fontpath, &found);
-    int why = errno;
-    SDL_RWops *sheet = fontfile ? SDL_RWFromFP(fontfile, 1) : nullptr;
-    font = sdl_font_load_rw(sheet);
-    if (!font) {
-        fprintf(stderr, "emnesjekk: cannot read the font %s: %s\n", fontpath,
-                fontfile ? "not an 8-bit font sheet"
-                : found  ? "not a regular file"
-                         : strerror(why));
-        usage();
-        return 2;
+    if (!folder.empty() || dir) {
+        if (!opendummy()) {
+            fprintf(stderr, "emnesjekk: cannot open SDL's dummy display and sound: %s\n",
+                    SDL_GetError());
+            return 2;
+        }
     }
-    int nul = loadtext();
-    checkbytes(nul);
-    checknul(nul);
-    checktopics();
+    int files = -1;
+    bool topics = true;
+    if (!folder.empty()) {
+        DIR *d = opendir(folder.c_str());
+        if (!d) {
+            fprintf(stderr, "emnesjekk: cannot read the folder %s: %s\n", folder.c_str(),
+                    strerror(errno));
+            usage();
+            return 2;
+        }
+        closedir(d);
+        files = checkfolder(folder, &topics);
+        int found;
+        if (topics && !readtopics(filnavn.c_str(), &found)) {
+            meldinger.push_back(
+                {0, 0, kerror, format("cannot be read: %s", strerror(errno)), filnavn});
+            topics = false;
+        }
+    } else {
+        int found;
+        if (!readtopics(filnavn.c_str(), &found)) {
+            fprintf(stderr, "emnesjekk: cannot read %s: %s\n", filnavn.c_str(),
+                    found ? "not a regular file" : strerror(errno));
+            usage();
+            return 2;
+        }
+        if (!fontpath) fontpath = fontnavn;
+        font = readfont(fontpath);
+        if (!font) {
+            // The same look as the load's, for the reason to give.
+            FILE *sheet = openfile(fontpath, &found);
+            int why = errno;
+            if (sheet) fclose(sheet);
+            fprintf(stderr, "emnesjekk: cannot read the font %s: %s\n", fontpath,
+                    sheet   ? SDL_GetError()
+                    : found ? "not a regular file"
+                            : strerror(why));
+            usage();
+            return 2;
+        }
+    }
+    if (topics) {
+        int nul = loadtext();
+        checkbytes(nul);
+        checknul(nul);
+        checktopics();
+        checkcount();
+    }
     int drawn = 0;
-    if (dir && (drawn = preview(dir)) < 0) return 2;
-    report(dir, drawn);
+    if (dir) {
+        size_t slash = filnavn.rfind('/');
+        if (folder.empty())
+            loadslots(slash == std::string::npos ? "."
+                                                 : filnavn.substr(0, std::max<size_t>(slash, 1)));
+        if ((drawn = preview(dir)) < 0) return 2;
+    }
+    report(folder.empty() ? filnavn : folder, files, dir, drawn);
     return errors ? 1 : 0;
 }

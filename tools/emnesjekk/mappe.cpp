@@ -1,0 +1,243 @@
+// The show folder beyond its topic file: every picture, cue and the font is
+// loaded with the game's own loaders, on SDL's dummy drivers, so that a file
+// the game would refuse at start-up (where it stops without a word) is named
+// here with SDL's reason, and a picture that fits its place badly is named
+// before the audience sees it.
+#include "emnesjekk.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static std::string folder; // the folder as named on the command line
+static int checked;        // files looked at so far
+
+static std::string pathof(const char *name) {
+    return folder + "/" + name;
+}
+
+static void add(const char *name, int kind, const std::string &text) {
+    meldinger.push_back({0, 0, kind, text, pathof(name)});
+}
+
+bool opendummy(void) {
+    // A check must run where no display or sound device is, and must never
+    // make a sound, so the host's own driver choice is set aside here.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) < 0) return false;
+    if (!SDL_SetVideoMode(screenw, screenh, 32, 0)) return false;
+    return openaudio() >= 0;
+}
+
+static std::string kindof(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "not a regular file";
+}
+
+// Whether the named file is there as a regular file the game can read; a
+// message says what else it is. A missing file is a problem only when the
+// game needs it.
+static bool present(const char *name, bool needed) {
+    struct stat st;
+    std::string path = pathof(name);
+    if (stat(path.c_str(), &st) != 0) {
+        if (needed || errno != ENOENT)
+            add(name, kerror,
+                errno == ENOENT ? "missing; the game does not start without it"
+                                : format("cannot be looked at: %s", strerror(errno)));
+        return false;
+    }
+    checked++;
+    if (!S_ISREG(st.st_mode)) {
+        add(name, kerror, kindof(st.st_mode) + ", not a file the game can load");
+        return false;
+    }
+    if (access(path.c_str(), R_OK) != 0) {
+        add(name, kerror, format("cannot be read: %s", strerror(errno)));
+        return false;
+    }
+    return true;
+}
+
+// The first bytes of a regular file, opened as the game opens its files.
+static std::string head(const std::string &path, size_t n) {
+    std::string bytes(n, '\0');
+    FILE *f = openfile(path.c_str(), nullptr);
+    size_t got = f ? fread(&bytes[0], 1, n, f) : 0;
+    if (f) fclose(f);
+    bytes.resize(got);
+    return bytes;
+}
+
+static off_t sizeof_file(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_size : 0;
+}
+
+static unsigned le(const std::string &b, size_t at, int bytes) {
+    unsigned v = 0;
+    for (int k = bytes - 1; k >= 0; k--)
+        v = v << 8 | (at + k < b.size() ? (unsigned char)b[at + k] : 0);
+    return v;
+}
+
+// What to do about a BMP that SDL refused, from its header, where known.
+static std::string bmphint(const char *name) {
+    std::string path = pathof(name), b = head(path, 64);
+    const char *save = "; save it again as an uncompressed 24-bit Windows BMP";
+    if (b.size() < 2 || b[0] != 'B' || b[1] != 'M') return std::string(" (not a BMP file)") + save;
+    if (b.size() < 34) return format(" (the file is cut short at %d bytes)", (int)b.size()) + save;
+    unsigned offset = le(b, 10, 4), bits = le(b, 28, 2), packing = le(b, 30, 4);
+    long long w = (int)le(b, 18, 4), h = (int)le(b, 22, 4);
+    if (h < 0) h = -h;
+    long long need = offset + (w * bits + 31) / 32 * 4 * h;
+    long long have = sizeof_file(path);
+    if (packing == 0 && bits > 0 && have < need)
+        return format(" (the file is cut short: %lld of its %lld bytes are there); copy it again "
+                      "from where it came from",
+                      have, need);
+    if (packing == 1 || packing == 2) return std::string(" (run-length compressed)") + save;
+    return save;
+}
+
+// What to do about a WAV that SDL_mixer refused, from its format chunk.
+static std::string wavhint(const char *name) {
+    std::string b = head(pathof(name), 4096);
+    std::string fix = format("; convert it to 16-bit PCM, e.g. sox %s -b 16 -e signed-integer "
+                             "new.wav, or ffmpeg -i %s -c:a pcm_s16le new.wav",
+                             name, name);
+    if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0)
+        return " (not a WAV file)" + fix;
+    for (size_t at = 12; at + 8 <= b.size(); at += 8 + ((le(b, at + 4, 4) + 1) & ~1u)) {
+        if (b.compare(at, 4, "fmt ") != 0) continue;
+        unsigned tag = le(b, at + 8, 2), bits = le(b, at + 22, 2);
+        // WAVE_FORMAT_EXTENSIBLE names the real format in its sub-format.
+        if (tag == 0xFFFE) tag = le(b, at + 32, 2);
+        if (tag == 3) return format(" (its samples are %u-bit floating point)", bits) + fix;
+        if (tag == 1 && bits != 8 && bits != 16)
+            return format(" (its samples are %u-bit PCM)", bits) + fix;
+        if (tag != 1) return format(" (its samples are in format 0x%04X)", tag) + fix;
+        return "; the file may be cut short: copy it again from where it came from";
+    }
+    return " (no format chunk)" + fix;
+}
+
+// A picture is shown unscaled from its place's top-left corner. A tile goes
+// above its answer box, so it hides the box only when it reaches the box's
+// far edges; the emblem and the participants go on the box itself.
+static void checksize(const char *name, SDL_Surface *s, bool istile) {
+    const int coverw = boxw, coverh = boxtop - tiletop + boxh;
+    if (istile) {
+        if (s->w > tilew || s->h > tileh)
+            add(name, kwarning,
+                format("is %d x %d pixels, larger than the %d x %d a tile covers; the rest is "
+                       "drawn over the neighbouring cells",
+                       s->w, s->h, tilew, tileh));
+        else if (s->w < coverw || s->h < coverh)
+            add(name, kwarning,
+                format("is %d x %d pixels and leaves part of the answer box and its text showing; "
+                       "a tile needs %d x %d to cover the %d x %d box %d rows below its top",
+                       s->w, s->h, coverw, coverh, boxw, boxh, boxtop - tiletop));
+        return;
+    }
+    if (s->w > boxw || s->h > boxh)
+        add(name, kwarning,
+            format("is %d x %d pixels, larger than the %d x %d box it is shown in; on the "
+                   "middle and final boards it covers the neighbouring boxes",
+                   s->w, s->h, boxw, boxh));
+    else if (s->w < boxw / 2 || s->h < boxh / 2)
+        add(name, kwarning,
+            format("is %d x %d pixels and fills less than half of the %d x %d box it is shown "
+                   "in; pictures are not scaled",
+                   s->w, s->h, boxw, boxh));
+}
+
+static SDL_Surface *picture(const char *name, bool needed, bool istile) {
+    if (!present(name, needed)) return nullptr;
+    SDL_Surface *s = readimage(pathof(name).c_str());
+    if (!s) {
+        add(name, kerror, std::string("does not load: ") + SDL_GetError() + bmphint(name));
+        return nullptr;
+    }
+    checksize(name, s, istile);
+    return s;
+}
+
+int checkfolder(const std::string &dir, bool *topics) {
+    folder = dir;
+    checked = 0;
+    for (int i = 0; i < 4; i++) {
+        if (!present(lydnavn[i], true)) continue;
+        Mix_Chunk *cue = readcue(pathof(lydnavn[i]).c_str());
+        if (!cue)
+            add(lydnavn[i], kerror,
+                std::string("does not load: ") + Mix_GetError() + wavhint(lydnavn[i]));
+        Mix_FreeChunk(cue);
+    }
+    for (int i = 0; i < 3; i++) tile[i] = picture(tilenavn[i], true, i < 2);
+
+    // The game takes the pictures from A up to the first letter with no file
+    // it can open; anything after that gap is never shown.
+    competn = 16;
+    for (int i = 0; i < 16; i++) {
+        std::string name = competnavn(i);
+        struct stat st;
+        if (stat(pathof(name.c_str()).c_str(), &st) != 0 ||
+            (S_ISREG(st.st_mode) && !fileexists(pathof(name.c_str()).c_str()))) {
+            competn = i;
+            break;
+        }
+        compet[i] = picture(name.c_str(), true, false);
+    }
+    if (competn < 3)
+        add(competnavn(competn), kwarning,
+            format("missing, so the show has %s (the run from COMPETA.bmp ends here); the host "
+                   "marks three, so the selection can never finish",
+                   plural(competn, "competitor picture", "competitor pictures").c_str()));
+    int after = 0, firstafter = -1;
+    for (int i = competn + 1; i < 16; i++) {
+        struct stat st;
+        if (stat(pathof(competnavn(i)).c_str(), &st) != 0) continue;
+        if (firstafter < 0) firstafter = i;
+        after++;
+    }
+    if (after) {
+        std::string missing = competnavn(competn);
+        std::string text = "is never shown";
+        if (after > 1)
+            text += after == 2 ? ", nor is the one after it"
+                               : ", nor are the " + std::to_string(after - 1) + " after it";
+        add(competnavn(firstafter), kwarning,
+            text + ": the run of competitor pictures ends at the missing " + missing);
+    }
+
+    font = nullptr;
+    if (present(fontnavn, true)) {
+        font = readfont(pathof(fontnavn).c_str());
+        if (!font)
+            add(fontnavn, kerror,
+                std::string("does not load: ") + SDL_GetError() +
+                    "; make a font sheet from a TrueType font with mkfont");
+    }
+    *topics = present(emnenavn, true);
+    return checked;
+}
+
+void loadslots(const std::string &dir) {
+    folder = dir;
+    struct stat st;
+    if (stat(pathof(tilenavn[2]).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        tile[2] = readimage(pathof(tilenavn[2]).c_str());
+    for (competn = 0; competn < 3; competn++) {
+        std::string path = pathof(competnavn(competn));
+        if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) break;
+        if (!(compet[competn] = readimage(path.c_str()))) break;
+    }
+}

@@ -1,0 +1,270 @@
+// Previews for the quiz author: each topic's three boards drawn by the game's
+// own compose step into PNG files, and one page, index.html, that shows them
+// all with the topics' answers and problems. The page is a plain file that a
+// browser opens offline: no script, no style or picture from elsewhere.
+//
+// The boxes that hold a correct answer carry a green bar in the black margin
+// left of the box, which the game never draws, so the author sees the deal
+// and the audience's picture is unchanged inside every box.
+#include "emnesjekk.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static const uint32_t mark = 0x00C000; // the green bar beside a correct answer
+
+// The picture files of a topic's boards, in brettene's order.
+static const char *const kind[3] = {"runde1", "mellom", "finale"};
+
+// mkdir -p: every missing folder on the way is made.
+static bool makedir(const std::string &dir) {
+    for (size_t i = 1; i <= dir.size(); i++) {
+        if (i < dir.size() && dir[i] != '/') continue;
+        std::string part = dir.substr(0, i);
+        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st;
+    return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A file made afresh: whatever had the name before, a link included, is
+// removed rather than written through.
+static FILE *create(const std::string &path) {
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) return nullptr;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+    if (fd < 0) return nullptr;
+    FILE *f = fdopen(fd, "wb");
+    if (!f) close(fd);
+    return f;
+}
+
+// 8-bit RGB without a time stamp or any other chunk that would differ
+// between two runs, so the same board gives the same bytes.
+static bool writepng(const std::string &path, SDL_Surface *s) {
+    FILE *f = create(path);
+    if (!f) return false;
+    std::vector<png_byte> rgb((size_t)s->w * s->h * 3);
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; y++)
+        for (int x = 0; x < s->w; x++) {
+            Uint32 v = ((Uint32 *)((Uint8 *)s->pixels + y * s->pitch))[x];
+            png_byte *p = &rgb[((size_t)y * s->w + x) * 3];
+            SDL_GetRGB(v, s->format, &p[0], &p[1], &p[2]);
+        }
+    SDL_UnlockSurface(s);
+    std::vector<png_bytep> rows((size_t)s->h);
+    for (int y = 0; y < s->h; y++) rows[y] = &rgb[(size_t)y * s->w * 3];
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool ok = png && info && !setjmp(png_jmpbuf(png));
+    if (ok) {
+        png_init_io(png, f);
+        png_set_IHDR(png, info, s->w, s->h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_rows(png, info, rows.data());
+        png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    }
+    png_destroy_write_struct(&png, &info);
+    return fclose(f) == 0 && ok;
+}
+
+// One board of topic t as the audience sees it, dealt as the game deals it
+// from a fixed start for the topic and the board, so that a second run
+// draws the same picture.
+static void drawboard(SDL_Surface *s, int t, int k) {
+    const emne &e = emnene[t];
+    int n = std::min(contentlength(e.header), textmax);
+    memcpy(curtopic, &emnefilen[e.header + 1], n);
+    curtopic[n] = 0;
+    rett = e.rettv;
+    rettn = (int)rett.size();
+    feil = e.feilv;
+    feiln = (int)feil.size();
+    srand(3 * t + k + 1);
+    const brett &b = brettene[k];
+    plukk(b.rett, b.feil);
+    tegnbrett(s, b);
+    SDL_LockSurface(s);
+    for (int i = 0; i < b.rett + b.feil; i++)
+        if (emnefilen[stokk[i]] == '!') {
+            int c = b.celle[i];
+            box(s, boxx(c) - 6, boxy(c), boxx(c) - 3, boxy(c) + boxh - 1, mark);
+        }
+    SDL_UnlockSurface(s);
+}
+
+static std::string html(const std::string &text) {
+    std::string s;
+    for (char ch : text) {
+        if (ch == '&')
+            s += "&amp;";
+        else if (ch == '<')
+            s += "&lt;";
+        else if (ch == '>')
+            s += "&gt;";
+        else if (ch == '"')
+            s += "&quot;";
+        else
+            s += ch;
+    }
+    return s;
+}
+
+static const char *const style = R"(
+body { font: 15px/1.4 sans-serif; margin: 1em 2em; color: #111; }
+h1 { font-size: 1.4em; }
+h2 { font-size: 1.1em; margin: 1.6em 0 .3em; }
+h2 small { font-weight: normal; color: #666; }
+.boards a { display: inline-block; margin: 0 .6em .3em 0; text-decoration: none; color: #444; }
+.boards img { display: block; width: 256px; height: 192px; border: 1px solid #999; }
+.answers { columns: 2; max-width: 40em; margin: .3em 0; }
+.answers li { list-style: none; }
+.right::before { content: "\2714\00a0"; color: #080; }
+.wrong::before { content: "\2718\00a0"; color: #a00; }
+.error { color: #a00; }
+.warning { color: #850; }
+.note { color: #555; }
+)";
+
+static const char *const kinds[] = {"error", "warning", "note"};
+
+static void problem(FILE *f, const melding &m) {
+    fprintf(f, "<li class=\"%s\">", kinds[m.kind]);
+    if (m.file.empty() && !m.whole)
+        fprintf(f, "line %d:%d: ", m.line, m.col);
+    else if (!m.file.empty())
+        fprintf(f, "%s: ", html(m.file).c_str());
+    fprintf(f, "%s: %s</li>\n", kinds[m.kind], html(m.text).c_str());
+}
+
+static void answerlist(FILE *f, const std::vector<int> &lines, const char *cls) {
+    for (int a : lines) fprintf(f, "<li class=\"%s\">%s</li>\n", cls, html(linetext(a)).c_str());
+}
+
+// Each topic's problems are the messages on its lines, from its '%' line up
+// to the next topic's.
+static bool writeindex(const std::string &dir, const std::vector<bool> &drawn) {
+    FILE *f = create(dir + "/index.html");
+    if (!f) return false;
+    fprintf(f, "<!DOCTYPE html>\n<html lang=\"no\">\n<head>\n<meta charset=\"utf-8\">\n");
+    fprintf(f, "<title>%s</title>\n<style>%s</style>\n</head>\n<body>\n", html(filnavn).c_str(),
+            style);
+    int errors = 0, warnings = 0;
+    for (const melding &m : meldinger) {
+        errors += m.kind == kerror;
+        warnings += m.kind == kwarning;
+    }
+    fprintf(f,
+            "<h1>%s: %s</h1>\n<p>%s, %s. Each picture opens full size; a green bar left of "
+            "a box marks a correct answer, and is never shown to the audience.</p>\n",
+            html(filnavn).c_str(), plural((int)emnene.size(), "topic", "topics").c_str(),
+            plural(errors, "error", "errors").c_str(),
+            plural(warnings, "warning", "warnings").c_str());
+    std::vector<melding> sorted = meldinger;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const melding &a, const melding &b) {
+        return a.line != b.line ? a.line < b.line : a.col < b.col;
+    });
+    std::vector<int> first(emnene.size() + 1, (int)linestart.size() + 1);
+    for (size_t t = 0; t < emnene.size(); t++) first[t] = lineof(emnene[t].header);
+    // The folder's files and the topic file as a whole come first, with
+    // anything above the first topic.
+    bool general = false;
+    for (const melding &m : sorted)
+        if (!m.file.empty() || m.whole || emnene.empty() || m.line < first[0]) {
+            if (!general) fprintf(f, "<ul>\n");
+            general = true;
+            problem(f, m);
+        }
+    if (general) fprintf(f, "</ul>\n");
+    for (size_t t = 0; t < emnene.size(); t++) {
+        const emne &e = emnene[t];
+        fprintf(f, "<section id=\"emne-%03d\">\n<h2>%d. %s <small>line %d</small></h2>\n",
+                (int)t + 1, (int)t + 1, html(linetext(e.header)).c_str(), first[t]);
+        bool any = false;
+        for (const melding &m : sorted)
+            if (m.file.empty() && !m.whole && m.line >= first[t] && m.line < first[t + 1]) {
+                if (!any) fprintf(f, "<ul>\n");
+                any = true;
+                problem(f, m);
+            }
+        if (any) fprintf(f, "</ul>\n");
+        if (drawn[t]) {
+            fprintf(f, "<div class=\"boards\">\n");
+            for (int k = 0; k < 3; k++) {
+                std::string png = format("emne-%03d-%s.png", (int)t + 1, kind[k]);
+                fprintf(f, "<a href=\"%s\"><img src=\"%s\" alt=\"%s\">%s</a>\n", png.c_str(),
+                        png.c_str(), brettene[k].navn, brettene[k].navn);
+            }
+            fprintf(f, "</div>\n");
+        }
+        fprintf(f, "<ul class=\"answers\">\n");
+        answerlist(f, e.rettv, "right");
+        answerlist(f, e.feilv, "wrong");
+        fprintf(f, "</ul>\n</section>\n");
+    }
+    fprintf(f, "</body>\n</html>\n");
+    return fclose(f) == 0;
+}
+
+int preview(const char *dir) {
+    if (!makedir(dir)) {
+        fprintf(stderr, "emnesjekk: cannot make the folder %s: %s\n", dir, strerror(errno));
+        return -1;
+    }
+    SDL_Surface *s =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, screenw, screenh, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    if (!s) {
+        fprintf(stderr, "emnesjekk: cannot draw the previews: %s\n", SDL_GetError());
+        return -1;
+    }
+    // The first three pictures of the run stand in for the participants.
+    memset(valgt, 0, sizeof valgt);
+    for (int i = 0; i < std::min(competn, 3); i++) valgt[i] = 1;
+    std::vector<bool> drawn(emnene.size());
+    int count = 0;
+    for (int t = 0; t < (int)emnene.size(); t++) {
+        const emne &e = emnene[t];
+        if (!font) {
+            meldinger.push_back({lineof(e.header), 1, knote,
+                                 std::string("no preview: the font does not load"), ""});
+            continue;
+        }
+        if ((int)e.rettv.size() < leastright || (int)e.feilv.size() < leastwrong) {
+            meldinger.push_back({lineof(e.header), 1, knote,
+                                 format("no preview: the boards deal up to %d correct and %d "
+                                        "wrong answers",
+                                        leastright, leastwrong),
+                                 ""});
+            continue;
+        }
+        if (e.toolong) {
+            meldinger.push_back({lineof(e.header), 1, knote,
+                                 "no preview: the game stops at this topic's over-long text", ""});
+            continue;
+        }
+        for (int k = 0; k < 3; k++) {
+            drawboard(s, t, k);
+            std::string path = format("%s/emne-%03d-%s.png", dir, t + 1, kind[k]);
+            if (!writepng(path, s)) {
+                fprintf(stderr, "emnesjekk: cannot write %s: %s\n", path.c_str(), strerror(errno));
+                return -1;
+            }
+        }
+        drawn[t] = true;
+        count++;
+    }
+    SDL_FreeSurface(s);
+    if (!writeindex(dir, drawn)) {
+        fprintf(stderr, "emnesjekk: cannot write %s/index.html: %s\n", dir, strerror(errno));
+        return -1;
+    }
+    return count;
+}
