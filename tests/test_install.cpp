@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <regex>
 #include <set>
 #include <sys/stat.h>
@@ -51,17 +52,18 @@ bool executable(const std::string &path) {
 }
 
 // Starts argv with stdout and stderr in one file or, apart, in two; no
-// display for dialogs, and SDL on its dummy drivers. What the launcher starts
-// shares its process group and is stopped with it.
+// display for dialogs, and SDL on its dummy drivers unless another audio
+// driver is named. What the launcher starts shares its process group and is
+// stopped with it.
 program launch(const std::vector<std::string> &args, const std::string &cwd = "",
-               bool apart = false) {
+               bool apart = false, const std::string &audio = "dummy") {
     static int runs;
     program p;
     p.argv = args;
     p.dir = cwd;
     p.out = tempdir() + "/out-" + std::to_string(runs++);
     p.err = apart ? p.out + ".err" : p.out;
-    p.env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+    p.env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=" + audio};
     start(p);
     return p;
 }
@@ -283,14 +285,13 @@ TEST(installLayout, TheShowsReadmeGivesEveryShippedFileItsOriginAndLicence) {
     }
 }
 
-TEST(installLauncher, NamesEveryMissingFileInOneMessage) {
+TEST(installLauncher, NamesEveryMissingFileOnALineOfItsOwn) {
     struct {
         std::vector<std::string> gone;
     } cases[] = {
         {{"TER20000.bmp", "right.wav"}},
         {{"emner.txt"}},
         {{"font.bmp", "click1.wav"}},
-        {{"COMPETC.bmp"}},
         {{"TER10000.bmp", "TER20000.bmp", "TER30000.bmp", "font.bmp", "click1.wav", "click2.wav",
           "right.wav", "wrong.wav", "emner.txt", "COMPETA.bmp", "COMPETB.bmp", "COMPETC.bmp"}},
     };
@@ -301,14 +302,45 @@ TEST(installLauncher, NamesEveryMissingFileInOneMessage) {
         ran r = run({launcher(), "--", oddname}, top);
         SCOPED_TRACE(r.out);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << "one message";
-        EXPECT_NE(r.out.find(oddname), std::string::npos) << "names the folder";
+        EXPECT_NE(r.out.find("the show in '" + std::string(oddname) +
+                             "' cannot start until these are fixed:\n"),
+                  std::string::npos);
         for (const char *n : required) {
             bool gone = std::find(k.gone.begin(), k.gone.end(), n) != k.gone.end();
-            EXPECT_EQ(r.out.find(std::string(" ") + n) != std::string::npos, gone) << n;
+            // Without A the run of pictures is empty, and only A is named.
+            bool named = gone && (strncmp(n, "COMPET", 6) != 0 || n[6] == 'A');
+            std::string line = std::string(oddname) + "/" + n + ": " +
+                               (n[0] == 'C' && n[1] == 'O' ? "warning" : "error") + ": missing";
+            EXPECT_EQ(r.out.find(line) != std::string::npos, named) << n;
         }
         EXPECT_FALSE(exists(top + "/pwned")) << "the folder name ran a command";
         EXPECT_FALSE(exists(dir + "/error.txt"));
+    }
+}
+
+// Files that are there but would stop the game at its start, where it stops
+// without a word; the launcher names them before any window opens.
+TEST(installLauncher, StopsOnAFileTheGameCannotLoadWithoutADisplay) {
+    if (!haschecker()) GTEST_SKIP() << "emnesjekk is not built (tools/emnesjekk)";
+    struct {
+        const char *file, *bytes, *says;
+    } cases[] = {
+        {"TER20000.bmp", "BM\x36\x00\x02\x00", "TER20000.bmp: error: does not load: "},
+        {"COMPETD.bmp", "not a picture\n", "COMPETD.bmp: error: does not load: "},
+        {"wrong.wav", "RIFF", "wrong.wav: error: does not load: "},
+        {"font.bmp", "", "font.bmp: error: does not load: "},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.file);
+        std::string top = tempdir();
+        std::string dir = goodshow(top);
+        writefile(dir + "/" + k.file, k.bytes);
+        ran r = run({launcher(), "--", oddname}, top);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find("cannot start until these are fixed"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(std::string(oddname) + "/" + k.says), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("could not start"), std::string::npos) << "the game was started";
+        EXPECT_FALSE(exists(top + "/pwned"));
     }
 }
 
@@ -354,7 +386,7 @@ TEST(installLauncher, StopsWithTheCheckersMessagesOnABadTopicFile) {
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find("emner.txt:"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("error:"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("cannot start until its topic file is fixed"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("cannot start until these are fixed"), std::string::npos) << r.out;
     EXPECT_FALSE(exists(dir + "/error.txt")) << "the game was started";
     EXPECT_FALSE(exists(top + "/pwned"));
 }
@@ -393,13 +425,13 @@ TEST(installLauncher, PlaysTheShippedShowWithoutAFolder) {
 TEST(installLauncher, SaysWhenTheGameCannotStartAndIgnoresAnOldErrorFile) {
     std::string top = tempdir();
     std::string dir = goodshow(top);
-    // Passes every check of the launcher, but the game refuses a picture that
-    // is there and does not load, as it refuses it without a word.
-    writefile(dir + "/COMPETD.bmp", "not a picture\n");
+    // Every file passes the check, which needs no sound device, but the game
+    // finds none and stops without a word.
     writefile(dir + "/error.txt", "a message from an earlier show");
-    ran r = run({launcher(), "--", oddname}, top);
+    ran r = outcome(launch({launcher(), "--", oddname}, top, false, "nosuchdevice"));
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_NE(r.out.find("the game could not start"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("the game could not start: no display or sound device"), std::string::npos)
+        << r.out;
     EXPECT_EQ(r.out.find("earlier show"), std::string::npos) << r.out;
 }
 
