@@ -141,8 +141,10 @@ if(TARGET emnesjekk)
 endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS ${tervikal_depends})
 # The launcher shows its messages in a dialog with the first of these it
-# finds, when started from the menu without a terminal.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "zenity | kdialog | x11-utils")
+# finds, when started from the menu without a terminal; it holds off the
+# desktop's screen saver through Python's GObject bindings, and learns the
+# screen's size from xrandr.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "zenity | kdialog | x11-utils, python3-gi, x11-xserver-utils")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_GENERATOR DEB)
 # cpack packs what is built (make package builds first) rather than building

@@ -558,8 +558,10 @@ TEST(installPackage, BuildsADebThatUnpacksWhereAHostNeedsIt) {
     EXPECT_NE(depends.find("libsdl-mixer1.2"), std::string::npos) << depends;
     EXPECT_EQ(depends.find("-dev"), std::string::npos)
         << "a build tool as a dependency: " << depends;
-    // The dialog programs the launcher tries, in its order.
-    EXPECT_EQ(field(fields.out, "Recommends"), "zenity | kdialog | x11-utils");
+    // The dialog programs the launcher tries, in its order; what holds off
+    // the screen saver; what tells the screen's size.
+    EXPECT_EQ(field(fields.out, "Recommends"),
+              "zenity | kdialog | x11-utils, python3-gi, x11-xserver-utils");
 
     ran list = run({"dpkg-deb", "-c", deb});
     ASSERT_EQ(list.status, 0) << list.out;
