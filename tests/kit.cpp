@@ -291,17 +291,8 @@ std::string datashow(const std::string &emner) {
 // first executable of that name on PATH.
 static std::string lookup(const std::string &name) {
     if (name.find('/') != std::string::npos) return name;
-    const char *path = getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    size_t at = 0;
-    while (at <= dirs.size()) {
-        size_t end = dirs.find(':', at);
-        if (end == std::string::npos) end = dirs.size();
-        std::string file = (end > at ? dirs.substr(at, end - at) : ".") + "/" + name;
-        if (access(file.c_str(), X_OK) == 0) return file;
-        at = end + 1;
-    }
-    return name;
+    std::string found = onpath(name);
+    return found.empty() ? name : found;
 }
 
 void start(program &p) {
@@ -419,6 +410,20 @@ std::string onpath(const std::string &name) {
         at = end + 1;
     }
     return "";
+}
+
+pid_t ingroup(pid_t group, const std::string &file) {
+    char *real = realpath(file.c_str(), nullptr);
+    std::string want = real ? real : file;
+    free(real);
+    for (const std::string &name : listing("/proc")) {
+        pid_t pid = (pid_t)atoi(name.c_str());
+        if (pid <= 0 || getpgid(pid) != group) continue;
+        char exe[4096];
+        ssize_t len = readlink(("/proc/" + name + "/exe").c_str(), exe, sizeof exe - 1);
+        if (len > 0 && std::string(exe, (size_t)len) == want) return pid;
+    }
+    return 0;
 }
 
 runresult runtervikal(const std::string &dir, const std::vector<std::string> &args, int seconds) {

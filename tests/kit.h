@@ -146,6 +146,10 @@ std::string onpath(const std::string &name);
 // Where the program of that name is found on PATH, or "" when it is not
 // installed; for a test that needs an outside program to skip without it.
 
+pid_t ingroup(pid_t group, const std::string &file);
+// A process of that process group that runs the program file (links
+// resolved), or 0 when there is none: the game a launcher started, say.
+
 struct runresult {
     int status; // exit status, or -1 when killed by a signal or the time ran out
     bool timedout;

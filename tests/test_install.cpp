@@ -200,10 +200,6 @@ std::string field(const std::string &fields, const std::string &name) {
     return fields.substr(at, fields.find('\n', at) - at);
 }
 
-bool onpath(const char *program) {
-    return run({"sh", "-c", std::string("command -v ") + program}).status == 0;
-}
-
 // What in a gzip file's header would make two builds of it differ: a stored
 // file name or time. "" when there is neither.
 std::string gzipheader(const std::string &path) {
@@ -218,21 +214,10 @@ std::string gzipheader(const std::string &path) {
 // Waits until the launcher's process group runs the installed game, and
 // returns its pid, or 0 when the launcher ended first or time ran out.
 pid_t gamein(program &c, int seconds = 20) {
-    std::string game = real(prefix() + bin + "tervikal");
+    std::string game = prefix() + bin + "tervikal";
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end) {
-        for (const std::string &n : listing("/proc")) {
-            if (!std::all_of(n.begin(), n.end(), ::isdigit)) continue;
-            std::string stat = readfile("/proc/" + n + "/stat");
-            size_t close = stat.rfind(')');
-            if (close == std::string::npos) continue;
-            int pgrp = 0;
-            if (sscanf(stat.c_str() + close + 1, " %*c %*d %d", &pgrp) != 1 || pgrp != c.pid)
-                continue;
-            char exe[4096];
-            ssize_t len = readlink(("/proc/" + n + "/exe").c_str(), exe, sizeof exe - 1);
-            if (len > 0 && std::string(exe, (size_t)len) == game) return (pid_t)std::stoi(n);
-        }
+        if (pid_t pid = ingroup(c.pid, game)) return pid;
         if (!running(c)) return 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -591,7 +576,8 @@ TEST(installPackage, BuildsADebThatUnpacksWhereAHostNeedsIt) {
 // What Debian's own check of a package finds: no error, no warning and no
 // hardening tag, beyond the findings the package overrides on purpose.
 TEST(installPackage, LintianFindsNoErrorWarningOrHardeningTag) {
-    if (!onpath("lintian")) GTEST_SKIP() << "lintian is not installed (tools/setup.sh installs it)";
+    if (onpath("lintian").empty())
+        GTEST_SKIP() << "lintian is not installed (tools/setup.sh installs it)";
     if (!hardened) GTEST_SKIP() << "a sanitizer, fuzz or debug build is built without hardening";
     const std::string &deb = package();
     ASSERT_FALSE(deb.empty());
@@ -634,7 +620,7 @@ TEST(installPackage, ProgramsAreStrippedAndHardened) {
 // Every manual page renders without a warning from man and groff, names its
 // program and version, and the game's says what any argument does.
 TEST(installPackage, ManualPagesRenderCleanly) {
-    ASSERT_TRUE(onpath("man")) << "man is not installed (tools/setup.sh installs man-db)";
+    ASSERT_FALSE(onpath("man").empty()) << "man is not installed (tools/setup.sh installs man-db)";
     std::string pages = unpacked() + "/usr/share/man/man6";
     for (const char *p : {"tervikal", "tervikal-show", "emnesjekk", "mkfont"}) {
         SCOPED_TRACE(p);

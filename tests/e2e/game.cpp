@@ -34,6 +34,14 @@ std::string seconds(double s) {
     return text;
 }
 
+void waitfor(const std::string &what, const std::function<bool()> &done, double seconds) {
+    double start = now();
+    while (!done()) {
+        if (now() - start > seconds) fail(what + ": not within " + ::seconds(seconds));
+        nap();
+    }
+}
+
 void stopgames() {
     for (program &p : games) stop(p);
     games.clear();

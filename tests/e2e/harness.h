@@ -35,6 +35,9 @@ void nap();
 std::string seconds(double s);
 // "1.5 s".
 
+void waitfor(const std::string &what, const std::function<bool()> &done, double seconds = 10);
+// Polls until done returns true; fails with what after that many seconds.
+
 std::string firstline(int fd, double seconds);
 // The first line read from fd, without its line end, or what came of it
 // before the time ran out or the writer closed its end.

@@ -8,27 +8,13 @@
 
 #include <X11/Xlib.h>
 
-#include <chrono>
-#include <climits>
 #include <csignal>
 #include <cstdlib>
-#include <dirent.h>
-#include <stdexcept>
-#include <thread>
 #include <unistd.h>
 
 namespace {
 
 const uint32_t elsewhere = 0x3366CC; // the colour of another application's window
-
-void waitfor(const std::string &what, const std::function<bool()> &done, double seconds = 10) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            throw std::runtime_error(what + ": not within " + std::to_string((int)seconds) + " s");
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
 
 // A left click at (x, y) of the root window.
 void clickat(int x, int y) {
@@ -39,19 +25,7 @@ void clickat(int x, int y) {
 // The game process a launcher started (in the launcher's process group), or
 // 0 while there is none.
 pid_t gameof(const game &g) {
-    char real[PATH_MAX];
-    std::string bin = realpath(TERVIKAL_BIN, real) ? real : TERVIKAL_BIN;
-    DIR *d = opendir("/proc");
-    pid_t found = 0;
-    while (dirent *e = d ? readdir(d) : nullptr) {
-        pid_t pid = (pid_t)atoi(e->d_name);
-        if (pid <= 0 || getpgid(pid) != g.run.pid) continue;
-        ssize_t len =
-            readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), real, sizeof real - 1);
-        if (len > 0 && std::string(real, (size_t)len) == bin) found = pid;
-    }
-    if (d) closedir(d);
-    return found;
+    return ingroup(g.run.pid, TERVIKAL_BIN);
 }
 
 // The inhibits the stand-in holds for the launcher.
