@@ -37,6 +37,10 @@ constexpr int textrow = 104, upperrow = 84, lowerrow = 124;
 constexpr int barx = 300, barw = 424, barh = 15;
 constexpr int barmid = barx + barw / 2;
 
+// The name the window carries, and the side of its square icon.
+constexpr const char *vindusnavn = "Tervikal";
+constexpr int ikonw = 32;
+
 // Pixel values, written raw into the 32-bit surfaces.
 constexpr uint32_t black = 0;
 constexpr uint32_t white = 0xFFFFFF;

@@ -168,6 +168,13 @@ sdl_font *readfont(const char *path) {
 
 void initsdl(int argc) {
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) die();
+    // The name and the icon go to the window as it is made; SDL copies the
+    // icon. A show without an icon still plays.
+    SDL_WM_SetCaption(vindusnavn, vindusnavn);
+    if (SDL_Surface *ikon = lagikon()) {
+        SDL_WM_SetIcon(ikon, nullptr);
+        SDL_FreeSurface(ikon);
+    }
     screen = SDL_SetVideoMode(screenw, screenh, 32, argc >= 2 ? SDL_FULLSCREEN : 0);
     if (!screen) die();
     SDL_Surface *tmp = SDL_CreateRGBSurface(0, screenw, screenh, 32, 0, 0, 0, 0);
