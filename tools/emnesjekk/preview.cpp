@@ -96,7 +96,7 @@ static void drawboard(SDL_Surface *s, int t, int k) {
     for (int i = 0; i < b.rett + b.feil; i++)
         if (emnefilen[stokk[i]] == '!') {
             int c = b.celle[i];
-            box(s, boxx(c) - 6, boxy(c), boxx(c) - 3, boxy(c) + boxh - 1, mark);
+            box(s, boxx(c) - 7, boxy(c), boxx(c) - 2, boxy(c) + boxh - 1, mark);
         }
     SDL_UnlockSurface(s);
 }
