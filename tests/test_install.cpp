@@ -329,6 +329,35 @@ TEST(installLauncher, StopsOnAFileTheGameCannotLoadWithoutADisplay) {
     }
 }
 
+// Started from the menu there is a display and no terminal: the checker's
+// lines go into the dialog the host sees, through the first dialog program
+// found (a stand-in zenity here that notes what it was asked to show).
+TEST(installLauncher, ShowsTheCheckersMessagesInADialogWhenStartedFromTheMenu) {
+    if (!haschecker()) GTEST_SKIP() << "emnesjekk is not built (tools/emnesjekk)";
+    std::string top = tempdir();
+    std::string dir = goodshow(top);
+    writefile(dir + "/wrong.wav", "RIFF");
+    std::string bin = tempdir();
+    writefile(bin + "/zenity", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/shown\"\n");
+    ASSERT_EQ(chmod((bin + "/zenity").c_str(), 0755), 0);
+    program p;
+    p.argv = {launcher(), "--", oddname};
+    p.dir = top;
+    p.out = p.err = top + "/out";
+    const char *path = getenv("PATH");
+    p.env = {"DISPLAY=:99", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+             "PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin")};
+    start(p);
+    finish(p, 30);
+    EXPECT_EQ(p.status, 1) << readfile(p.out);
+    std::string shown = readfile(bin + "/shown");
+    EXPECT_NE(shown.find("--error\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("cannot start until these are fixed:\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(std::string(oddname) + "/wrong.wav: error: does not load: "),
+              std::string::npos)
+        << shown;
+}
+
 TEST(installLauncher, RefusesAFolderThatIsNotThere) {
     std::string top = tempdir();
     ran r = run({launcher(), "--", oddname}, top);
