@@ -45,23 +45,11 @@ lint: build
 	@.ci/lint $(BUILD)
 
 # Every benchmark, each figure beside its floor (docs/performance.md says how
-# to read them). All run on the dummy display; the dissolve and the start-up
-# run again in a window of a private Xvfb server when there is one.
+# to read them). bench/run runs them all on the dummy display, then the
+# dissolve and the start-up on private Xvfb servers, on classic SDL 1.2 and
+# on sdl12-compat, in a window and full screen.
 bench: build
-	@for b in $(BUILD)/bench_*; do \
-	  [ -x "$$b" ] || continue; \
-	  echo "== $$b (dummy display)"; \
-	  env -u DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$$b" || exit 1; \
-	done
-	@if ! command -v Xvfb >/dev/null; then echo "make bench: no Xvfb, so no figures in an X window" >&2; exit 0; fi; \
-	f=$$(mktemp); Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$$f" >/dev/null 2>&1 & x=$$!; \
-	while [ ! -s "$$f" ] && kill -0 $$x 2>/dev/null; do sleep 0.1; done; d=:$$(cat "$$f"); rm -f "$$f"; \
-	status=0; \
-	for b in bench_fade bench_startup; do \
-	  echo "== $(BUILD)/$$b (X window under Xvfb $$d)"; \
-	  DISPLAY=$$d SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$(BUILD)/$$b" || status=1; \
-	done; \
-	kill $$x; exit $$status
+	@bash bench/run "$(BUILD)"
 
 # A Debian package for hosts: apt install ./build/tervikal_*.deb
 .PHONY: package

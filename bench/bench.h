@@ -1,13 +1,47 @@
 // bench.h: what the benchmarks that set the game against its floor share:
-// running every benchmark in random turns with only the aggregates in the
-// report, and the median of the timings taken.
+// their own options, running every benchmark in random turns with only the
+// aggregates in the report, and the median of the timings taken.
 #ifndef BENCH_H
 #define BENCH_H
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <vector>
+
+struct benchcount {
+    const char *name; // the option, "--pairs"
+    int *n;           // where its count goes; keeps its value when not given
+};
+
+// Takes the benchmark's own options out of the arguments before Google
+// Benchmark reads the rest: --fullscreen sets *fullscreen (the display opens
+// full screen) and --NAME=N one of the counts. Returns the arguments left,
+// the program's name first; a count below 1 ends the process with status 2.
+inline std::vector<char *> ownoptions(int argc, char **argv, bool *fullscreen,
+                                      std::initializer_list<benchcount> counts) {
+    std::vector<char *> rest(argv, argv + 1);
+    for (int i = 1; i < argc; i++) {
+        bool taken = !strcmp(argv[i], "--fullscreen");
+        if (taken) *fullscreen = true;
+        for (const benchcount &c : counts) {
+            size_t len = strlen(c.name);
+            if (taken || strncmp(argv[i], c.name, len) != 0 || argv[i][len] != '=') continue;
+            taken = true;
+            *c.n = atoi(argv[i] + len + 1);
+            if (*c.n < 1) {
+                fprintf(stderr, "%s: %s wants a count of at least 1\n", argv[0], c.name);
+                exit(2);
+            }
+        }
+        if (!taken) rest.push_back(argv[i]);
+    }
+    return rest;
+}
 
 // Runs the benchmarks with their repetitions interleaved at random, so that
 // drift in the machine's speed falls on the game and its floor alike.

@@ -5,8 +5,12 @@
 // frame.
 //
 // Runs on whatever display SDL opens: the dummy driver when there is no
-// DISPLAY, or a real window with SDL_VIDEODRIVER=x11. Times are wall-clock
-// time, since an X update waits for the server.
+// DISPLAY, or a real window with SDL_VIDEODRIVER=x11, on whichever SDL 1.2
+// the loader finds (classic, or sdl12-compat through LD_LIBRARY_PATH). Times
+// are wall-clock time, since an X update waits for the server.
+//
+// Options before Google Benchmark's own: --fullscreen opens the display full
+// screen; --pairs=N sets how many dissolves of each kind are timed (40).
 #include "bench.h"
 #include "tervikal.h"
 
@@ -60,19 +64,26 @@ static void bm_fadein(benchmark::State &state) {
     }
 }
 
-// One dissolve per repetition, the two taking turns at random, so that drift
-// in the display's speed (other work on the machine, the X server) falls on
-// both alike.
-BENCHMARK(bm_floor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(40);
-BENCHMARK(bm_fadein)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(40);
-
 int main(int argc, char **argv) {
+    bool fullscreen = false;
+    int each = 40; // dissolves of each kind
+    std::vector<char *> args = ownoptions(argc, argv, &fullscreen, {{"--pairs", &each}});
+    // One dissolve per repetition, the two taking turns at random, so that
+    // drift in the display's speed (other work on the machine, the X server)
+    // falls on both alike.
+    for (auto *b : {benchmark::RegisterBenchmark("bm_floor", bm_floor),
+                    benchmark::RegisterBenchmark("bm_fadein", bm_fadein)})
+        b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(each);
+
     if (!getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     runtimehints(); // the display as the game opens it, on either runtime
-    initsdl(1);
+    initsdl(fullscreen ? 2 : 1);
     char driver[32] = "?";
     SDL_VideoDriverName(driver, sizeof driver);
+    // Which SDL 1.2 the loader found: classic reports 1.2.15, sdl12-compat
+    // its own version, 1.2.50 and up.
+    const SDL_version *v = SDL_Linked_Version();
     // The floor's walk indexes the pixels directly, which needs rows of
     // exactly 1024 pixels.
     if (screen->pitch != 4 * screenw || buffer->pitch != 4 * screenw) {
@@ -83,7 +94,7 @@ int main(int argc, char **argv) {
     uint32_t *p = (uint32_t *)buffer->pixels;
     for (uint32_t i = 0; i < screenw * screenh; i++) p[i] = (i * 2654435761u) >> 8;
 
-    if (runinturns(argc, argv)) return 1;
+    if (runinturns((int)args.size(), args.data())) return 1;
 
     // Besides the medians of each, every fadein is set against the floor run
     // just before it (or after it, for a leading fadein): the median of these
@@ -98,10 +109,10 @@ int main(int argc, char **argv) {
         if (j < runs.size()) pairs.push_back(runs[i].seconds / runs[j].seconds);
     }
     double f = median(floors), d = median(fadeins);
-    printf("driver %s: floor %.1f ms, fadein %.1f ms per dissolve (medians of %zu and %zu); "
-           "ratio of medians %.3f, median of %zu paired ratios %.3f\n",
-           driver, f * 1000, d * 1000, floors.size(), fadeins.size(), f > 0 ? d / f : 0,
-           pairs.size(), median(pairs));
+    printf("SDL %d.%d.%d, driver %s, %s: floor %.1f ms, fadein %.1f ms per dissolve (medians of "
+           "%zu and %zu); ratio of medians %.3f, median of %zu paired ratios %.3f\n",
+           v->major, v->minor, v->patch, driver, fullscreen ? "full screen" : "window", f * 1000,
+           d * 1000, floors.size(), fadeins.size(), f > 0 ? d / f : 0, pairs.size(), median(pairs));
     SDL_Quit();
     return 0;
 }

@@ -11,7 +11,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core libpng-dev
   xvfb xdotool x11-apps libsdl1.2-compat libx11-dev libxtst-dev
   lintian man-db
-  openbox x11-utils x11-xserver-utils dbus-daemon python3-gi
+  openbox x11-utils x11-xserver-utils dbus-daemon python3-gi picom
   chromium
 )
 
