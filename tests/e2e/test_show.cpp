@@ -52,27 +52,11 @@ TEST(Show, FullScreenWithAnArgument) {
 
 // On sdl12-compat the game draws through SDL 2's software renderer, with no
 // OpenGL library in the process, unless the host chose a renderer: the
-// host's own SDL_RENDER_DRIVER reaches SDL 2 as set.
-class compatrenderer : public testing::Test {
-  protected:
-    void SetUp() override {
-        const char *v = getenv("SDL_RENDER_DRIVER");
-        had = v != nullptr;
-        if (had) value = v;
-    }
-    void TearDown() override {
-        if (had)
-            setenv("SDL_RENDER_DRIVER", value.c_str(), 1);
-        else
-            unsetenv("SDL_RENDER_DRIVER");
-    }
-    bool had = false;
-    std::string value;
-};
-
-TEST_F(compatrenderer, SoftwareUnlessTheHostChoseOpenGL) {
+// host's own SDL_RENDER_DRIVER reaches SDL 2 as set. (The test runner puts
+// the environment back when the test ends.)
+TEST(Show, CompatDrawsInSoftwareUnlessTheHostChoseOpenGL) {
     startx();
-    std::string dir = datashow(topics(5));
+    std::string dir = datashow(topicfile(5));
     show m = loadshow(dir, {0, 7, 13});
     static const struct {
         const char *host; // the host's SDL_RENDER_DRIVER; null: not set
@@ -86,7 +70,7 @@ TEST_F(compatrenderer, SoftwareUnlessTheHostChoseOpenGL) {
         game g = startgame(dir, {}, true);
         findwindow(g);
         waitselection(g, m);
-        std::string maps = readfile("/proc/" + std::to_string(g.pid) + "/maps");
+        std::string maps = readfile("/proc/" + std::to_string(g.run.pid) + "/maps");
         ASSERT_NE(maps.find("libSDL2"), std::string::npos) << "the game is not on sdl12-compat";
         EXPECT_EQ(maps.find("/libGL") != std::string::npos, c.opengl)
             << "SDL_RENDER_DRIVER set by the host to " << (c.host ? c.host : "nothing");
