@@ -265,6 +265,13 @@ void makeshow(const std::string &dir, int pictures) {
     writefont(dir + "/font.bmp", 8, glyph_widths(4));
 }
 
+std::string newshow(const std::string &dir, int pictures, const std::string &emner) {
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) fail("cannot make the folder " + dir);
+    makeshow(dir, pictures);
+    writefile(dir + "/emner.txt", emner);
+    return dir;
+}
+
 void copydata(const std::string &dir) {
     const std::string data = TERVIKAL_SOURCE "/data";
     for (const std::string &name : listing(data)) {

@@ -98,6 +98,11 @@ void makeshow(const std::string &dir, int pictures);
 // Fills dir with a complete show: tiles, the first `pictures` competitor
 // pictures, the four cues and a test font (height 8, widths 4), but no topic file.
 
+std::string newshow(const std::string &dir, int pictures = 3,
+                    const std::string &emner = topicfile(5));
+// Makes the folder dir, when it is not there, and fills it with a show the
+// game plays: makeshow's material and this topic file. Returns dir.
+
 void copydata(const std::string &dir);
 // Copies every file of the shipped show folder data/ into dir.
 

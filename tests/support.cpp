@@ -80,9 +80,7 @@ void releaseshow() {
 
 void openshow(int pictures, const std::string &topics) {
     startsdl();
-    std::string dir = tempdir();
-    makeshow(dir, pictures);
-    writefile(dir + "/emner.txt", topics);
+    std::string dir = newshow(tempdir(), pictures, topics);
     ASSERT_EQ(chdir(dir.c_str()), 0);
     releaseshow();
     initaudio();

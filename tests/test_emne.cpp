@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,37 +18,16 @@ using namespace std::string_literals;
 
 namespace {
 
-// Each case works in a folder of its own under one folder per run. A death
-// test's child reruns the test body from the start, so the run's folder is
-// handed down through the environment and the case folders are named, not
-// drawn: parent and child then work in the same one.
-std::string rundir() {
-    const char *inherited = getenv("TERVIKAL_EMNE_DIR");
-    if (inherited) return inherited;
-    std::string dir = tempdir();
-    setenv("TERVIKAL_EMNE_DIR", dir.c_str(), 1);
-    return dir;
-}
-
-std::string home; // the folder the tests started in
-
-// Makes the case's folder with emner.txt holding text, and works in it.
-void enter(const std::string &name, const std::string &text) {
-    if (home.empty()) {
-        char *here = getcwd(nullptr, 0);
-        home = here;
-        free(here);
-    }
-    std::string dir =
-        rundir() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + name;
-    mkdir(dir.c_str(), 0700);
+// Makes a folder of the case's name with emner.txt holding text, and works
+// in it; the test runner goes back when the test ends. A death test's child
+// reruns the test body from its start and gets the same folders.
+void enter(std::string name, const std::string &text) {
+    for (char &c : name)
+        if (c == '/') c = '_';
+    std::string dir = tempdir() + "/" + name;
+    ASSERT_TRUE(mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST) << dir;
     writefile(dir + "/emner.txt", text);
-    remove((dir + "/error.txt").c_str());
     ASSERT_EQ(chdir(dir.c_str()), 0);
-}
-
-void leave() {
-    EXPECT_EQ(chdir(home.c_str()), 0);
 }
 
 // Loads text as emner.txt in the case's folder, in this process.
@@ -55,7 +35,6 @@ void load(const std::string &name, const std::string &text) {
     enter(name, text);
     loademnefil();
     EXPECT_EQ(readfile("emner.txt"), text) << "the topic file was written";
-    leave();
 }
 
 // Loads text in a child that must end with status 1; returns what it left
@@ -65,7 +44,6 @@ std::string refused(const std::string &name, const std::string &text) {
     EXPECT_EXIT(loademnefil(), testing::ExitedWithCode(1), "");
     std::string msg = readfile("error.txt");
     EXPECT_EQ(readfile("emner.txt"), text) << "the topic file was written";
-    leave();
     return msg;
 }
 
@@ -351,7 +329,6 @@ TEST(emne, a_file_that_cannot_be_read_ends_without_a_message) {
             },
             testing::ExitedWithCode(1), "");
         EXPECT_EQ(access("error.txt", F_OK), -1) << "error.txt was written";
-        leave();
     }
 }
 
@@ -412,7 +389,6 @@ TEST(emne, titles_hold_up_to_4095_characters) {
     ASSERT_EQ(emner, 1);
     EXPECT_EXIT(loademne(), testing::ExitedWithCode(1), "");
     EXPECT_EQ(readfile("error.txt"), "topic name too large");
-    leave();
 }
 
 namespace {

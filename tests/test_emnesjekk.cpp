@@ -577,11 +577,7 @@ static std::vector<filemessage> filemessages(const std::string &out) {
 
 // A show the game plays, in top/show, with `pictures` competitor pictures.
 static std::string showfolder(const std::string &top, int pictures = 3) {
-    std::string dir = top + "/show";
-    mkdir(dir.c_str(), 0700);
-    makeshow(dir, pictures);
-    writefile(dir + "/emner.txt", topicfile(5));
-    return dir;
+    return newshow(top + "/show", pictures);
 }
 
 // A valid WAV that SDL_mixer 1.2 cannot load: the cue's own samples relabelled

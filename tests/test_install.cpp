@@ -102,11 +102,7 @@ bool haschecker() {
 
 // A complete show that the game would play, in a folder of the odd name.
 std::string goodshow(const std::string &in, int pictures = 3) {
-    std::string dir = in + "/" + oddname;
-    mkdir(dir.c_str(), 0700);
-    makeshow(dir, pictures);
-    writefile(dir + "/emner.txt", topicfile(5));
-    return dir;
+    return newshow(in + "/" + oddname, pictures);
 }
 
 // The files the build ships as a show: data/'s pictures, cues, topic file,
