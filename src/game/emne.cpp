@@ -30,14 +30,21 @@ static int byteat(int pos) {
     return (unsigned char)emnefilen[pos];
 }
 
-int lineend(int c) {
-    return c == '\r' || c == '\n';
+// The font code of every byte, from the letter table once at compile time:
+// the mapping pass looks up every national letter of the file.
+struct kodetabell {
+    int kode[256];
+};
+static constexpr kodetabell lagkoder() {
+    kodetabell t = {};
+    for (int b = 0; b < 256; b++) t.kode[b] = b < 128 ? b : -1;
+    for (const bokstav &l : bokstaver) t.kode[l.fil] = l.kode;
+    return t;
 }
+static constexpr kodetabell koder = lagkoder();
 
 int fontcode(int byte) {
-    for (const bokstav &b : bokstaver)
-        if (b.fil == byte) return b.kode;
-    return byte >= 0 && byte < 128 ? byte : -1;
+    return byte >= 0 && byte < 256 ? koder.kode[byte] : -1;
 }
 
 // The file byte that a mapped font code came from.
@@ -58,8 +65,9 @@ static uint64_t wordat(const unsigned char *t, int p) {
     return w;
 }
 
-int endofline(int pos) {
-    int p = pos;
+// The scan behind endofline, kept in this file so that the line stepper,
+// which every pass over the text runs, has it inline.
+static int scanend(int p) {
     const unsigned char *t = (const unsigned char *)emnefilen.data();
     while (p < emnesize) {
         // Only a byte below 14 can be a line end; skip words without one.
@@ -76,8 +84,12 @@ int endofline(int pos) {
     return p;
 }
 
+int endofline(int pos) {
+    return scanend(pos);
+}
+
 int getnextline(int *pos) {
-    int p = endofline(*pos);
+    int p = scanend(*pos);
     while (p < emnesize && lineend(byteat(p))) p++;
     *pos = p;
     return p;

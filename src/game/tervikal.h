@@ -164,7 +164,9 @@ int fontcode(int byte);
 // their value, the letters of bokstaver get their codes, and any other byte
 // of 128 or more gives -1 (the file is refused). NUL gives 0.
 
-int lineend(int byte);
+constexpr int lineend(int byte) {
+    return byte == '\r' || byte == '\n';
+}
 // Returns 1 for CR and LF, the bytes that end a line's content, else 0.
 
 int endofline(int pos);
