@@ -262,10 +262,10 @@ TEST(data, titles_fit_the_bar_and_answer_lines_their_boxes) {
         if (marker != '%' && marker != '!' && marker != '?') continue;
         std::string text = infontcodes(l.bytes.substr(1));
         if (marker == '%') {
-            // centred on column 512 within the bar's columns 300 to 723
+            // centred on the bar's middle column, within the bar
             int w = sdl_font_width(f, "%s", text.c_str());
-            int x = 512 - w / 2;
-            EXPECT_TRUE(x >= 300 && x + w - 1 <= 723)
+            int x = barmid - w / 2;
+            EXPECT_TRUE(x >= barx && x + w <= barx + barw)
                 << "line " << l.number << ": title " << w << " wide";
             continue;
         }
@@ -273,10 +273,10 @@ TEST(data, titles_fit_the_bar_and_answer_lines_their_boxes) {
         size_t split = text.rfind('\\');
         if (split != std::string::npos) parts = {text.substr(0, split), text.substr(split + 1)};
         for (const std::string &p : parts) {
-            // centred on column 124 of the cell within the box's columns 8 to 247
+            // centred on the answers' column of the cell, within the box
             int w = sdl_font_width(f, "%s", p.c_str());
-            int x = 124 - w / 2;
-            EXPECT_TRUE(x >= 8 && x + w - 1 <= 247)
+            int x = textmid - w / 2;
+            EXPECT_TRUE(x >= boxleft && x + w <= boxleft + boxw)
                 << "line " << l.number << ": \"" << p << "\" is " << w << " wide";
         }
     }
