@@ -96,10 +96,6 @@ std::string launcher() {
     return prefix() + bin + "tervikal-show";
 }
 
-bool haschecker() {
-    return executable(prefix() + bin + "emnesjekk");
-}
-
 // A complete show that the game would play, in a folder of the odd name.
 std::string goodshow(const std::string &in, int pictures = 3) {
     return newshow(in + "/" + oddname, pictures);
@@ -120,8 +116,9 @@ std::set<std::string> shipped() {
     return s;
 }
 
-bool tool(const char *name) {
-    return exists(std::string(TERVIKAL_SOURCE) + "/tools/" + name + "/CMakeLists.txt");
+// Whether the build has mkfont, which it makes only where FreeType is found.
+bool hasmkfont() {
+    return executable(TERVIKAL_BUILD "/tools/mkfont/mkfont");
 }
 
 // What a host's machine holds under usr (an install prefix, or /usr of a
@@ -132,7 +129,7 @@ void checklayout(const std::string &usr) {
         EXPECT_TRUE(exists(usr + "/share/man/man6/" + p + ".6.gz")) << p << "'s manual page";
     }
     for (const char *p : {"emnesjekk", "mkfont"}) {
-        if (tool(p)) {
+        if (p != std::string("mkfont") || hasmkfont()) {
             EXPECT_TRUE(executable(usr + bin + p)) << bin << p;
             EXPECT_TRUE(exists(usr + "/share/man/man6/" + p + ".6.gz")) << p << "'s manual page";
         }
@@ -302,7 +299,6 @@ TEST(installLauncher, NamesEveryMissingFileOnALineOfItsOwn) {
 // Files that are there but would stop the game at its start, where it stops
 // without a word; the launcher names them before any window opens.
 TEST(installLauncher, StopsOnAFileTheGameCannotLoadWithoutADisplay) {
-    if (!haschecker()) GTEST_SKIP() << "emnesjekk is not built (tools/emnesjekk)";
     struct {
         const char *file, *bytes, *says;
     } cases[] = {
@@ -329,7 +325,6 @@ TEST(installLauncher, StopsOnAFileTheGameCannotLoadWithoutADisplay) {
 // lines go into the dialog the host sees, through the first dialog program
 // found (a stand-in zenity here that notes what it was asked to show).
 TEST(installLauncher, ShowsTheCheckersMessagesInADialogWhenStartedFromTheMenu) {
-    if (!haschecker()) GTEST_SKIP() << "emnesjekk is not built (tools/emnesjekk)";
     std::string top = tempdir();
     std::string dir = goodshow(top);
     writefile(dir + "/wrong.wav", "RIFF");
@@ -383,10 +378,6 @@ TEST(installLauncher, RejectsArgumentsItDoesNotKnow) {
 }
 
 TEST(installLauncher, StopsWithTheCheckersMessagesOnABadTopicFile) {
-    if (!haschecker()) {
-        GTEST_SKIP() << "emnesjekk is not built yet (tools/emnesjekk), so the launcher's topic "
-                        "check cannot be run";
-    }
     std::string top = tempdir();
     std::string dir = goodshow(top);
     // Too few wrong answers in the second topic; the game would only say so

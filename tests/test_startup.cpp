@@ -182,10 +182,7 @@ TEST_F(startupdir, a_failed_allocation_ends_the_show_silently) {
     writefile("emner.txt", "");
     ASSERT_EQ(truncate("emner.txt", 1 << 30), 0);
     flushevents();
-    for (int c : {0, 1, 2}) {
-        SDL_Event e = cellevent(c);
-        ASSERT_EQ(SDL_PushEvent(&e), 0);
-    }
+    for (int c : {0, 1, 2}) push(cellevent(c));
     EXPECT_EXIT(showwithoutmemory(), testing::ExitedWithCode(1), "^$");
     EXPECT_FALSE(fs::exists("error.txt"));
     flushevents();
