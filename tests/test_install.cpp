@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -421,6 +422,135 @@ TEST(installLauncher, PlaysTheShippedShowWithoutAFolder) {
     ASSERT_NE(game, 0) << "the game never started:\n" << outcome(c, 1).out;
     EXPECT_EQ(cwdof(game), real(prefix() + "/share/tervikal/show"));
     outcome(c, 0);
+}
+
+// A folder for PATH that has every program of this machine but the dialog
+// programs, and a stand-in for the one named, which keeps its arguments
+// (NUL-separated) in NAME.args and its standard input in NAME.in.
+std::string dialogpath(const std::string &name) {
+    std::string dir = tempdir() + "/path";
+    mkdir(dir.c_str(), 0700);
+    for (const char *from : {"/usr/local/bin", "/usr/bin", "/bin"})
+        for (const std::string &n : listing(from)) {
+            if (n == "zenity" || n == "kdialog" || n == "xmessage") continue;
+            if (symlink((std::string(from) + "/" + n).c_str(), (dir + "/" + n).c_str()) != 0 &&
+                errno != EEXIST)
+                ADD_FAILURE() << "cannot link " << n;
+        }
+    std::string fake = dir + "/" + name;
+    writefile(fake, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$0.args\"\n"
+                    "cat > \"$0.in\"\n");
+    chmod(fake.c_str(), 0755);
+    return dir;
+}
+
+// Runs the launcher with args on a display, as the menu starts it (no
+// terminal), with PATH from dialogpath.
+ran withdialog(const std::vector<std::string> &args, const std::string &path,
+               const std::string &cwd) {
+    program p;
+    p.argv = {launcher()};
+    p.argv.insert(p.argv.end(), args.begin(), args.end());
+    p.dir = cwd;
+    p.out = tempdir() + "/dialog-out";
+    p.err = p.out + ".err";
+    p.env = {"DISPLAY=:99", "WAYLAND_DISPLAY", "PATH=" + path, "SDL_VIDEODRIVER=dummy",
+             "SDL_AUDIODRIVER=dummy"};
+    start(p);
+    return outcome(p);
+}
+
+std::vector<std::string> splitby(const std::string &s, char sep) {
+    std::vector<std::string> parts;
+    size_t at = 0;
+    while (at < s.size()) {
+        size_t end = s.find(sep, at);
+        if (end == std::string::npos) end = s.size();
+        parts.push_back(s.substr(at, end - at));
+        at = end + 1;
+    }
+    return parts;
+}
+
+std::string latin1(const std::string &utf8) {
+    std::string out;
+    for (size_t i = 0; i < utf8.size(); i++) {
+        unsigned char c = utf8[i];
+        if (c >= 0xC2 && c <= 0xC3 && i + 1 < utf8.size()) {
+            out += (char)((c & 0x1F) << 6 | (utf8[++i] & 0x3F));
+        } else {
+            out += (char)c;
+        }
+    }
+    return out;
+}
+
+// Every dialog shows the whole message readably: zenity and kdialog get it
+// in UTF-8 (a folder name in Latin-1 converted), xmessage on its standard
+// input in Latin-1, wrapped to lines it shows whole, with no "--" of its
+// own; the terminal gets it as it is.
+TEST(installLauncher, ShowsItsMessageReadablyInEachDialog) {
+    const std::string utf8name = "Sp\xC3\xB8rrekveld p\xC3\xA5 \xC3\x85lesund bibliotek, "
+                                 "den store finalen med alle lagene fra hele fylket";
+    const struct {
+        std::string dialog;
+        bool latin; // the folder's name is in Latin-1, not UTF-8
+    } cases[] = {{"xmessage", false}, {"xmessage", true}, {"zenity", false},
+                 {"zenity", true},    {"kdialog", false}, {"kdialog", true}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.dialog + (k.latin ? " with a Latin-1 name" : ""));
+        std::string name = k.latin ? latin1(utf8name) : utf8name;
+        std::string path = dialogpath(k.dialog);
+        ran r = withdialog({"--", name}, path, tempdir());
+        EXPECT_EQ(r.status, 1) << r.err;
+        std::string message = "there is no show folder '" + name + "'";
+        EXPECT_EQ(r.err, "tervikal-show: " + message + "\n");
+        std::vector<std::string> args = splitby(readfile(path + "/" + k.dialog + ".args"), '\0');
+        std::string in = readfile(path + "/" + k.dialog + ".in");
+        std::string shown = "there is no show folder '" + utf8name + "'";
+        if (k.dialog == "xmessage") {
+            EXPECT_EQ(args,
+                      (std::vector<std::string>{"-center", "-title", "Tervikal", "-file", "-"}));
+            std::vector<std::string> lines = splitby(in, '\n');
+            EXPECT_GT(lines.size(), 1u) << "not wrapped: " << in;
+            std::string joined;
+            for (const std::string &l : lines) {
+                EXPECT_LE(l.size(), 76u) << l;
+                joined += l;
+            }
+            // fold -s keeps the blank at the end of each broken line.
+            EXPECT_EQ(joined, latin1(shown)) << in;
+        } else {
+            std::string want = k.dialog == "zenity" ? "--text=" + shown : shown;
+            EXPECT_NE(std::find(args.begin(), args.end(), want), args.end())
+                << readfile(path + "/" + k.dialog + ".args");
+            EXPECT_NE(std::find(args.begin(), args.end(), "--error"), args.end());
+        }
+    }
+}
+
+// A long report shows in a dialog as its first 29 lines and a last line that
+// says how many more the terminal shows.
+TEST(installLauncher, ShowsTheStartOfALongReportInADialog) {
+    if (!haschecker()) GTEST_SKIP() << "emnesjekk is not built";
+    std::string top = tempdir();
+    std::string dir = goodshow(top);
+    writefile(dir + "/emner.txt", topicfile(40, 11, 5));
+    std::string path = dialogpath("xmessage");
+    ran r = withdialog({"--", oddname}, path, top);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_GT(std::count(r.err.begin(), r.err.end(), '\n'), 40) << r.err;
+    std::vector<std::string> lines = splitby(readfile(path + "/xmessage.in"), '\n');
+    ASSERT_EQ(lines.size(), 30u);
+    EXPECT_EQ(lines[0].rfind("the show in '", 0), 0u) << lines[0];
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(
+        lines[29], m,
+        std::regex(
+            "\\(([0-9]+) more lines: start tervikal-show in a terminal to read them all\\)")))
+        << lines[29];
+    EXPECT_GE(std::stoi(m[1]), 12);
+    EXPECT_FALSE(exists(top + "/pwned"));
 }
 
 TEST(installLauncher, SaysWhenTheGameCannotStartAndIgnoresAnOldErrorFile) {
