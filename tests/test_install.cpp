@@ -532,7 +532,6 @@ TEST(installLauncher, ShowsItsMessageReadablyInEachDialog) {
 // A long report shows in a dialog as its first 29 lines and a last line that
 // says how many more the terminal shows.
 TEST(installLauncher, ShowsTheStartOfALongReportInADialog) {
-    if (!haschecker()) GTEST_SKIP() << "emnesjekk is not built";
     std::string top = tempdir();
     std::string dir = goodshow(top);
     writefile(dir + "/emner.txt", topicfile(40, 11, 5));
