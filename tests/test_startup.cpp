@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -329,4 +330,25 @@ TEST(hostenv, runtimehints_sets_only_what_the_host_has_not) {
             EXPECT_STREQ(now, host ? host : h.ours) << seen;
         }
     }
+}
+
+// What the process's last moments find: whether SDL's audio is still open.
+static void tellwhethersdlisopen() {
+    fputs(SDL_WasInit(SDL_INIT_AUDIO) ? "SDL still open at the end\n" : "SDL closed at the end\n",
+          stderr);
+}
+
+TEST(startup, a_show_that_stops_closes_sdl_before_it_ends) {
+    // A refused show ends through die() with the display and the audio
+    // open. SDL must be closed before the process goes: on sdl12-compat its
+    // audio thread may otherwise run on while SDL 2 is unloaded, and the
+    // show's status 1 becomes a segmentation fault now and then.
+    EXPECT_EXIT(
+        {
+            atexit(tellwhethersdlisopen); // runs after what initsdl registers
+            initsdl(1);
+            if (openaudio() < 0) abort();
+            die();
+        },
+        testing::ExitedWithCode(1), "SDL closed at the end");
 }

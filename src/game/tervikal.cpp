@@ -168,6 +168,11 @@ sdl_font *readfont(const char *path) {
 
 void initsdl(int argc) {
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) die();
+    // Every end of the process from here on closes SDL first, die() too. On
+    // sdl12-compat a process that exits with SDL's audio thread running may
+    // crash as SDL 2 is unloaded under that thread, and a show refused with
+    // status 1 would end in a segmentation fault instead.
+    atexit(SDL_Quit);
     // The name and the icon go to the window as it is made; SDL copies the
     // icon. A show without an icon still plays.
     SDL_WM_SetCaption(vindusnavn, vindusnavn);

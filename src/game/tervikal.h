@@ -65,8 +65,8 @@ void runtimehints(void);
 
 void initsdl(int argc);
 // Opens video and the display (full screen when argc >= 2), named vindusnavn
-// and with the icon of lagikon, and creates buffer. Ends the process with
-// status 1 on any failure.
+// and with the icon of lagikon, and creates buffer; from then on SDL is closed
+// whenever the process ends. Ends the process with status 1 on any failure.
 
 SDL_Surface *lagikon(void);
 // Returns a new ikonw x ikonw surface of the window's icon, whose colour key

@@ -29,6 +29,9 @@ bool opendummy(void) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) < 0) return false;
+    // Closed again as the checker ends: on sdl12-compat a process that exits
+    // with SDL's audio thread running may crash as SDL 2 is unloaded.
+    atexit(SDL_Quit);
     if (!SDL_SetVideoMode(screenw, screenh, 32, 0)) return false;
     return openaudio() >= 0;
 }
