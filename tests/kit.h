@@ -194,6 +194,11 @@ SDL_Event quitevent();
 SDL_Event exposeevent();
 // The window was uncovered and must be drawn again.
 
+// SDL 1.2 keeps its events in a ring of SDL_MAXEVENTS (128) slots and
+// always leaves one of them empty, so it holds 127 events; one more is
+// refused and lost. sdl12-compat holds one more, 128.
+const int queuecapacity = 127;
+
 int queued();
 // Returns how many events wait in SDL's queue.
 

@@ -11,11 +11,6 @@
 #include <cstring>
 #include <unistd.h>
 
-// SDL 1.2 keeps its events in a ring of SDL_MAXEVENTS (128) slots and
-// always leaves one of them empty, so it holds 127 events; one more is
-// refused and lost.
-static const int queuecapacity = 127;
-
 // Offers the event to SDL's queue; returns 0 when the queue took it.
 static int offer(SDL_Event e) {
     return SDL_PushEvent(&e);
@@ -171,6 +166,36 @@ TEST_F(blocking, clicks_during_the_dissolve_in_are_handled_once_it_has_ended) {
     expecthandled(1024, cells);
     EXPECT_EQ(played, cuesof(cells));
     EXPECT_EQ(queued(), (int)clicks.size() - consumed);
+}
+
+TEST_F(blocking, pointer_moves_during_the_dissolve_take_no_room_from_clicks) {
+    // As many moves as the queue holds, made the way the display reports
+    // them, then the clicks: the moves are never queued, so every click is.
+    std::vector<int> clicks = {3, 3, 12, 0, 15, 5, 10, 6, 9, 1, 14, 2, 13, 4, 11, 7, 8};
+    for (int c : clicks) later.push_back(cellevent(c));
+    static int waiting;
+    waiting = -1;
+    wholeupdates = 0;
+    onupdate = [] {
+        if (!whole(updates.back()) || ++wholeupdates != 1) return;
+        for (int i = 0; i < queuecapacity; i++) SDL_WarpMouse((Uint16)(100 + i), (Uint16)(50 + i));
+        waiting = queued();
+        // Queued moves would crowd out the clicks and leave the board
+        // waiting for ever: end it instead, and the test fails below.
+        if (waiting) {
+            flushevents();
+            later = {keyevent(SDL_KEYDOWN, SDLK_ESCAPE)};
+        }
+        pushlater();
+    };
+    srand(9);
+    EXPECT_EQ(runde1(), 1);
+    EXPECT_EQ(waiting, 0) << "pointer moves were queued";
+    EXPECT_EQ(pushedfine, (int)clicks.size()) << "the queue refused clicks";
+    int consumed;
+    std::vector<int> cells = handledof(clicks, &consumed);
+    expecthandled(1024, cells);
+    EXPECT_EQ(played, cuesof(cells));
 }
 
 TEST_F(blocking, clicks_during_the_closing_dissolve_go_to_the_next_screen) {

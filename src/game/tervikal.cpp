@@ -173,6 +173,14 @@ void initsdl(int argc) {
     // crash as SDL 2 is unloaded under that thread, and a show refused with
     // status 1 would end in a segmentation fault instead.
     atexit(SDL_Quit);
+    // SDL 1.2's queue holds 127 events, and none is read during a flash or a
+    // dissolve. The show acts on no pointer move and no button release, so
+    // they are never queued: a host moving the mouse while the board
+    // dissolves would otherwise fill the queue and lose the next click.
+    // Classic SDL empties the whole queue when a state is set, so it is set
+    // only once, before the window can deliver anything.
+    for (Uint8 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONUP})
+        if (SDL_EventState(type, SDL_QUERY) != SDL_IGNORE) SDL_EventState(type, SDL_IGNORE);
     // The name and the icon go to the window as it is made; SDL copies the
     // icon. A show without an icon still plays.
     SDL_WM_SetCaption(vindusnavn, vindusnavn);

@@ -66,7 +66,8 @@ void runtimehints(void);
 void initsdl(int argc);
 // Opens video and the display (full screen when argc >= 2), named vindusnavn
 // and with the icon of lagikon, and creates buffer; from then on SDL is closed
-// whenever the process ends. Ends the process with status 1 on any failure.
+// whenever the process ends, and pointer moves and button releases are kept
+// out of SDL's queue. Ends the process with status 1 on any failure.
 
 SDL_Surface *lagikon(void);
 // Returns a new ikonw x ikonw surface of the window's icon, whose colour key

@@ -142,6 +142,10 @@ shot waitscreen(game &g, const std::string &what, const check &ok, double second
 void click(game &g, int x, int y, int button = 1);
 // Moves the pointer to (x, y) of the picture and presses and releases the button.
 
+void move(game &g, int x, int y);
+// Moves the pointer to (x, y) of the picture, as a host's hand does between
+// clicks: one motion event for the window.
+
 void clickcell(game &g, int c);
 // Clicks cell c inside its answer box (clickx, clicky), as a host clicks
 // a picture or an answer.

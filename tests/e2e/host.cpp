@@ -12,6 +12,11 @@ void click(game &g, int x, int y, int button) {
     XFlush(xs.dpy);
 }
 
+void move(game &g, int x, int y) {
+    XTestFakeMotionEvent(xs.dpy, -1, g.ox + x, g.oy + y, CurrentTime);
+    XFlush(xs.dpy);
+}
+
 void clickcell(game &g, int c) {
     click(g, clickx(c), clicky(c));
 }
