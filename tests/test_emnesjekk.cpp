@@ -243,6 +243,60 @@ TEST(emnesjekk, a_file_with_several_faults_reports_all_of_them) {
               "emner.txt: 2 topics, 26 answers, 0 whole passes; 7 errors, 3 warnings");
 }
 
+TEST(emnesjekk, characters_the_font_draws_as_nothing_are_errors_where_they_stand) {
+    // A sheet without x, the backslash and a ring: the game would leave a
+    // gap for each. The space is blank on purpose, and the backslash that
+    // splits an answer is never drawn.
+    std::vector<uint8_t> widths = glyph_widths(4);
+    for (int code : {int(' '), int('x'), int('\\'), fontcode(0xE5)}) widths[code - ' '] = 0;
+    std::string dir = folder(topic("Box x", "!a\\b\\x\n!bl\xE5\n") + fill());
+    writefont(dir + "/font.bmp", 8, widths);
+    sjekk r = runcheck(dir);
+    EXPECT_EQ(r.status, 1);
+    std::vector<message> got = messages(r.out);
+    const std::vector<want> wants = {
+        {1, 4, "error", "U+0078 'x' has width 0 in the font sheet"},
+        {1, 6, "error", "U+0078 'x' has width 0"},
+        {2, 3, "error", "U+005C '\\' has width 0"},
+        {2, 6, "error", "U+0078 'x' has width 0"},
+        {3, 4, "error", "U+00E5 '\xC3\xA5' has width 0"},
+    };
+    ASSERT_EQ(got.size(), wants.size()) << r.out;
+    for (size_t i = 0; i < got.size(); i++) {
+        EXPECT_EQ(got[i].line, wants[i].line) << got[i].text;
+        EXPECT_EQ(got[i].col, wants[i].col) << got[i].text;
+        EXPECT_EQ(got[i].kind, wants[i].kind) << got[i].text;
+        EXPECT_NE(got[i].text.find(wants[i].has), std::string::npos) << got[i].text;
+    }
+
+    // A sheet that loads but draws nothing at all, as one too narrow for its
+    // markers: every character but the spaces is reported, once where it stands.
+    std::string text = topic("A b") + fill();
+    dir = folder(text);
+    writefont(dir + "/font.bmp", 8, glyph_widths(0));
+    r = runcheck(dir);
+    EXPECT_EQ(r.status, 1);
+    std::set<std::pair<int, int>> places;
+    for (const message &m : messages(r.out)) {
+        EXPECT_EQ(m.kind, "error") << m.text;
+        EXPECT_NE(m.text.find("has width 0"), std::string::npos) << m.text;
+        places.insert({m.line, m.col});
+    }
+    std::set<std::pair<int, int>> drawn;
+    int line = 1, col = 1;
+    bool content = false;
+    for (char c : text) {
+        if (c == '\n') {
+            line++, col = 1, content = false;
+            continue;
+        }
+        if (content && c != ' ') drawn.insert({line, col});
+        content = content || col == 1;
+        col++;
+    }
+    EXPECT_EQ(places, drawn) << r.out;
+}
+
 TEST(emnesjekk, unreadable_input_and_wrong_arguments_exit_2_naming_the_problem_then_the_usage) {
     std::string dir = folder(topic("A") + fill());
     writebmp(dir + "/picture.bmp", 16, 16, 0xFFFFFF);

@@ -247,6 +247,22 @@ static void checkwidth(int offset, const std::string &text, const char *what) {
     }
 }
 
+// The characters of a shown text at offset that the font draws as nothing:
+// the sheet gives them a width of 0, so the audience sees a gap. The space is
+// meant to be blank, bytes below 32 are never drawn, and a byte the game
+// refuses is reported as such. skip is the position of the backslash that
+// splits an answer, which is not drawn either, or -1.
+static void checkglyphs(int offset, const std::string &text, int skip) {
+    if (!font) return;
+    for (int i = 0; i < (int)text.size(); i++) {
+        int code = (unsigned char)text[i], b = raw[offset + i];
+        if (i == skip || code <= ' ' || fontcode(b) < 0 || font->glyphw[code - ' '] > 0) continue;
+        add(offset + i, kerror,
+            format("%s has width 0 in the font sheet, so the game draws nothing for it",
+                   charname(b).c_str()));
+    }
+}
+
 // The game stops at a title or an answer over textmax characters, with the
 // message stop; such a text is reported, and its topic gets no preview.
 static bool checklength(int offset, emne *t, const char *what, const char *stop) {
@@ -263,6 +279,7 @@ static void checkanswer(int offset, emne *t, std::map<std::string, int> *seen) {
     if (checklength(offset, t, "answer", "answer too long")) return;
     std::string text = shown(offset);
     size_t bs = text.rfind('\\');
+    checkglyphs(offset + 1, text, bs == std::string::npos ? -1 : (int)bs);
     if (bs == std::string::npos) {
         checkwidth(offset + 1, text, "answer");
     } else {
@@ -283,6 +300,7 @@ static void checkanswer(int offset, emne *t, std::map<std::string, int> *seen) {
 
 static void checktitle(int offset, emne *t) {
     if (checklength(offset, t, "title", "topic name too large")) return;
+    checkglyphs(offset + 1, shown(offset), -1);
     int w = font ? width(shown(offset)) : 0;
     if (w > barw)
         add(offset + 1, kerror, format("title is %d pixels wide; the title bar holds %d", w, barw));
