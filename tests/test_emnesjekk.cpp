@@ -96,6 +96,16 @@ struct want {
     std::string kind, has;
 };
 
+// Each message where and of the kind it is wanted, saying what it must.
+static void expectmessages(const std::vector<message> &got, const std::vector<want> &wants) {
+    for (size_t i = 0; i < got.size() && i < wants.size(); i++) {
+        EXPECT_EQ(got[i].line, wants[i].line) << got[i].text;
+        EXPECT_EQ(got[i].col, wants[i].col) << got[i].text;
+        EXPECT_EQ(got[i].kind, wants[i].kind) << got[i].text;
+        EXPECT_NE(got[i].text.find(wants[i].has), std::string::npos) << got[i].text;
+    }
+}
+
 struct sak {
     const char *name;
     std::string text;
@@ -228,12 +238,7 @@ TEST(emnesjekk, a_file_with_several_faults_reports_all_of_them) {
         {1, 1, "warning", "only 2 topics"},
     };
     ASSERT_EQ(got.size(), wants.size()) << r.out;
-    for (size_t i = 0; i < got.size(); i++) {
-        EXPECT_EQ(got[i].line, wants[i].line) << got[i].text;
-        EXPECT_EQ(got[i].col, wants[i].col) << got[i].text;
-        EXPECT_EQ(got[i].kind, wants[i].kind) << got[i].text;
-        EXPECT_NE(got[i].text.find(wants[i].has), std::string::npos) << got[i].text;
-    }
+    expectmessages(got, wants);
     // The conversion hint and the list of letters come once per file.
     EXPECT_NE(got[3].text.find("iconv -f UTF-8 -t ISO-8859-1"), std::string::npos);
     EXPECT_EQ(got[4].text.find("iconv"), std::string::npos);
@@ -262,12 +267,7 @@ TEST(emnesjekk, characters_the_font_draws_as_nothing_are_errors_where_they_stand
         {3, 4, "error", "U+00E5 '\xC3\xA5' has width 0"},
     };
     ASSERT_EQ(got.size(), wants.size()) << r.out;
-    for (size_t i = 0; i < got.size(); i++) {
-        EXPECT_EQ(got[i].line, wants[i].line) << got[i].text;
-        EXPECT_EQ(got[i].col, wants[i].col) << got[i].text;
-        EXPECT_EQ(got[i].kind, wants[i].kind) << got[i].text;
-        EXPECT_NE(got[i].text.find(wants[i].has), std::string::npos) << got[i].text;
-    }
+    expectmessages(got, wants);
 
     // A sheet that loads but draws nothing at all, as one too narrow for its
     // markers: every character but the spaces is reported, once where it stands.
