@@ -378,6 +378,28 @@ TEST(installLauncher, RejectsArgumentsItDoesNotKnow) {
     }
 }
 
+// The checker only warns of a short run of pictures, but three participants
+// can never be marked from fewer than three: the launcher starts no such show.
+TEST(installLauncher, StopsWhenFewerThanThreePicturesCanBeMarked) {
+    struct {
+        int pictures;
+    } cases[] = {{0}, {2}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.pictures);
+        std::string top = tempdir();
+        std::string dir = goodshow(top, k.pictures);
+        ran r = run({launcher(), "--", oddname}, top);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find("fewer than three competitor pictures"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("COMPET" + std::string(1, (char)('A' + k.pictures)) +
+                             ".bmp: warning: missing"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_EQ(r.out.find("could not start"), std::string::npos) << "the game was started";
+        EXPECT_FALSE(exists(top + "/pwned"));
+    }
+}
+
 TEST(installLauncher, StopsWithTheCheckersMessagesOnABadTopicFile) {
     std::string top = tempdir();
     std::string dir = goodshow(top);
