@@ -19,6 +19,7 @@ namespace {
 const std::string data = TERVIKAL_SOURCE "/data";
 const std::string mkfont = TERVIKAL_BUILD "/tools/mkfont/mkfont";
 const std::string mkshow = TERVIKAL_BUILD "/tools/mkshow/mkshow";
+const std::string emnesjekk = TERVIKAL_BUILD "/tools/emnesjekk/emnesjekk";
 const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 const char *shippedsize = "12"; // the size data/README.md gives for font.bmp
 
@@ -389,6 +390,33 @@ TEST(data, mkshow_remakes_the_shipped_pictures_and_cues) {
     for (const std::string &name : made)
         EXPECT_TRUE(readfile(dir + "/" + name) == readfile(data + "/" + name))
             << "data/" << name << " is not what mkshow makes; remake it as data/README.md says";
+}
+
+// An output folder may be a copied stick or a shared folder with a link at
+// the name a tool writes: the tool makes its file afresh in its place, and
+// the file the link points to keeps its bytes.
+TEST(data, material_tools_never_write_through_a_link) {
+    struct {
+        const char *tool, *made; // what runs, and the name it writes
+    } cases[] = {{"mkshow", "TER10000.bmp"}, {"mkfont", "font.bmp"}, {"emnesjekk", "index.html"}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.tool);
+        std::string top = tempdir(), dir = top + "/out";
+        ASSERT_EQ(mkdir(dir.c_str(), 0777), 0);
+        writefile(top + "/outside", "not yours\n");
+        ASSERT_EQ(symlink((top + "/outside").c_str(), (dir + "/" + k.made).c_str()), 0);
+        std::vector<std::string> argv;
+        if (std::string(k.tool) == "mkshow") argv = {mkshow, dir};
+        if (std::string(k.tool) == "mkfont")
+            argv = {mkfont, dejavu, shippedsize, dir + "/font.bmp"};
+        if (std::string(k.tool) == "emnesjekk") argv = {emnesjekk, "--preview", dir, data};
+        EXPECT_EQ(run(argv, "/dev/null"), 0);
+        EXPECT_TRUE(readfile(top + "/outside") == "not yours\n") << "written through the link";
+        struct stat st;
+        ASSERT_EQ(lstat((dir + "/" + k.made).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << k.made << " is still a link";
+        EXPECT_GT(st.st_size, 0);
+    }
 }
 
 } // namespace

@@ -13,4 +13,10 @@ FILE *openfile(const char *path, int *found);
 // show and its tools read is opened here. When found is not null, *found is
 // set to 1 when path opened at all, regular or not, else to 0.
 
+FILE *newfile(const char *path);
+// Returns a new, empty regular file at path, open for writing; the caller
+// closes it. Whatever had the name before (a file, a link, a FIFO) is
+// removed first and never written through, so a link's target keeps its
+// bytes. Returns null, with errno set, when no file can be made there.
+
 #endif

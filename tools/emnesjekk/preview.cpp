@@ -14,10 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 static const uint32_t mark = 0x00C000; // the green bar beside a correct answer
 
@@ -35,21 +33,10 @@ static bool makedir(const std::string &dir) {
     return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// A file made afresh: whatever had the name before, a link included, is
-// removed rather than written through.
-static FILE *create(const std::string &path) {
-    if (unlink(path.c_str()) != 0 && errno != ENOENT) return nullptr;
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
-    if (fd < 0) return nullptr;
-    FILE *f = fdopen(fd, "wb");
-    if (!f) close(fd);
-    return f;
-}
-
 // 8-bit RGB without a time stamp or any other chunk that would differ
 // between two runs, so the same board gives the same bytes.
 static bool writepng(const std::string &path, SDL_Surface *s) {
-    FILE *f = create(path);
+    FILE *f = newfile(path.c_str());
     if (!f) return false;
     std::vector<png_byte> rgb((size_t)s->w * s->h * 3);
     SDL_LockSurface(s);
@@ -152,7 +139,7 @@ static void answerlist(FILE *f, const std::vector<int> &lines, const char *cls) 
 // Each topic's problems are the messages on its lines, from its '%' line up
 // to the next topic's.
 static bool writeindex(const std::string &dir, const std::vector<bool> &drawn) {
-    FILE *f = create(dir + "/index.html");
+    FILE *f = newfile((dir + "/index.html").c_str());
     if (!f) return false;
     fprintf(f, "<!DOCTYPE html>\n<html lang=\"no\">\n<head>\n<meta charset=\"utf-8\">\n");
     fprintf(f, "<title>%s</title>\n<style>%s</style>\n</head>\n<body>\n", html(filnavn).c_str(),

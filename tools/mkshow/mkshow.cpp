@@ -11,6 +11,7 @@
 // Pictures are 24-bit BMPs; the game converts them to the display format.
 // Cues are 44.1 kHz 16-bit stereo PCM, the format the mixer is opened in.
 #include "cli.h"
+#include "fil.h"
 #include "filehead.h"
 #include "regler.h"
 
@@ -554,7 +555,7 @@ static picture contestant(int n) {
 
 static void save(const char *name, const std::vector<uint8_t> &bytes) {
     std::string path = outdir + "/" + name;
-    FILE *f = fopen(path.c_str(), "wb");
+    FILE *f = newfile(path.c_str());
     if (!f) fail("cannot write " + path + ": " + strerror(errno));
     size_t n = fwrite(bytes.data(), 1, bytes.size(), f);
     if (fclose(f) != 0 || n != bytes.size()) fail("cannot write " + path + ": " + strerror(errno));
