@@ -88,23 +88,23 @@ TEST(input, key_table_follows_presses_and_releases) {
     fresh();
     int x = 0, y = 0;
     push(keyevent(SDL_KEYDOWN, SDLK_ESCAPE));
-    push(keyevent(SDL_KEYDOWN, 'q'));
+    push(keyevent(SDL_KEYDOWN, SDLK_q));
     EXPECT_EQ(mouse(&x, &y), 3);
     EXPECT_EQ(mouse(&x, &y), 3);
     EXPECT_EQ(key[27], 1);
-    EXPECT_EQ(key['q'], 1);
+    EXPECT_EQ(key[SDLK_q], 1);
     push(keyevent(SDL_KEYUP, SDLK_ESCAPE));
     EXPECT_EQ(mouse(&x, &y), 4);
     EXPECT_EQ(key[27], 0);
-    EXPECT_EQ(key['q'], 1);
+    EXPECT_EQ(key[SDLK_q], 1);
     // Other events leave the table alone.
     push(pressevent(5, 5, 1));
     push(quitevent());
     mouse(&x, &y);
     mouse(&x, &y);
-    EXPECT_EQ(key['q'], 1);
+    EXPECT_EQ(key[SDLK_q], 1);
     for (int i = 0; i < 512; i++) {
-        EXPECT_EQ(key[i], i == 'q') << "entry " << i;
+        EXPECT_EQ(key[i], i == SDLK_q) << "entry " << i;
     }
 }
 
