@@ -114,8 +114,11 @@ struct shot {
     uint32_t at(int x, int y) const { return px[(size_t)y * w + x]; }
 };
 
+const uint32_t offscreen = 0xFF000000; // a pixel of the picture off the root window: no colour
+
 shot grab(const game &g);
-// The game's 1024 x 768 picture as the root window shows it.
+// The game's 1024 x 768 picture as the root window shows it; on a screen
+// smaller than the board, its pixels off the screen are offscreen.
 
 std::string expectpixel(const shot &s, int x, int y, uint32_t rgb);
 // "" when the pixel holds rgb, otherwise a description of what it holds.

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstdio>
 
 static std::string hex(uint32_t v) {
@@ -14,15 +15,19 @@ static std::string hex(uint32_t v) {
 }
 
 shot grab(const game &g) {
-    XImage *x =
-        XGetImage(xs.dpy, DefaultRootWindow(xs.dpy), g.ox, g.oy, 1024, 768, AllPlanes, ZPixmap);
+    shot s{1024, 768, std::vector<uint32_t>(1024 * 768, offscreen)};
+    // The part of the picture that lies on the root window.
+    int x0 = std::max(g.ox, 0), y0 = std::max(g.oy, 0);
+    int x1 = std::min(g.ox + 1024, xs.w), y1 = std::min(g.oy + 768, xs.h);
+    if (x1 <= x0 || y1 <= y0) return s;
+    XImage *x = XGetImage(xs.dpy, DefaultRootWindow(xs.dpy), x0, y0, (unsigned)(x1 - x0),
+                          (unsigned)(y1 - y0), AllPlanes, ZPixmap);
     if (!x) fail("cannot read the picture from the X server");
     if (x->bits_per_pixel != 32) fail("the X server's picture is not 32 bits per pixel");
-    shot s{1024, 768, std::vector<uint32_t>(1024 * 768)};
-    for (int y = 0; y < 768; y++)
-        for (int i = 0; i < 1024; i++)
-            s.px[(size_t)y * 1024 + i] =
-                ((uint32_t *)(x->data + (size_t)y * x->bytes_per_line))[i] & 0xFFFFFF;
+    for (int y = y0; y < y1; y++)
+        for (int i = x0; i < x1; i++)
+            s.px[(size_t)(y - g.oy) * 1024 + (i - g.ox)] =
+                ((uint32_t *)(x->data + (size_t)(y - y0) * x->bytes_per_line))[i - x0] & 0xFFFFFF;
     XDestroyImage(x);
     return s;
 }

@@ -239,6 +239,14 @@ static void smallscreen(bool compat, bool fullscreen) {
     }
     EXPECT_NE(said.find("part of the board will be off the screen"), std::string::npos) << said;
     findwindow(g);
+    // The host's key comes once the show is there to see (a picture in the
+    // part of the board on the screen, wherever the runtime put the window):
+    // classic SDL 1.2 takes no key pressed while it is still making the window.
+    show m = loadshow(dir, {0, 7, 13});
+    const int c = 5;
+    waitscreen(g, "the selection screen on the small screen", [&](const shot &s) {
+        return expectpicture(s, m.pictures[c], cellx(c) + 8, celly(c) + 16, "competitor picture");
+    });
     presskey(g, "Escape");
     EXPECT_EQ(waitexit(g, 15), 0) << readfile(g.output);
 }
