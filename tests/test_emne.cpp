@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <random>
 #include <set>
 #include <sys/stat.h>
@@ -501,4 +502,30 @@ TEST(emne, one_seed_gives_one_game) {
     load("game", text);
     srand(7);
     EXPECT_NE(play(), first) << "the deal ignores the seed";
+}
+
+// The deal's own numbers, which previews take: from the seed on, the
+// minimal standard sequence x' = 48271 x mod (2^31 - 1), whatever the C
+// library's rand would give, and rand's own sequence left where it was.
+TEST(emne, its_own_deal_takes_the_minimal_standard_sequence_and_leaves_rand_alone) {
+    std::vector<int> ref = reference(5, 1);
+    std::vector<int> values(1000);
+    for (unsigned seed : {1u, 3u, 2147483646u}) {
+        SCOPED_TRACE(seed);
+        srand(5);
+        dealfrom(seed);
+        uint64_t x = seed;
+        for (int i = 0; i < 50; i++) {
+            x = x * 48271 % 2147483647;
+            std::iota(values.begin(), values.end(), 0);
+            int count = (int)values.size();
+            EXPECT_EQ(pick(values.data(), &count), (int)(x % values.size())) << "number " << i;
+        }
+        dealfromrand();
+        EXPECT_EQ(rand(), ref[0]) << "the own deal took numbers from rand";
+    }
+    srand(5);
+    std::iota(values.begin(), values.end(), 0);
+    int count = (int)values.size();
+    EXPECT_EQ(pick(values.data(), &count), ref[0] % (int)values.size()) << "not back on rand";
 }

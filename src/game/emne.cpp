@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <sys/types.h>
 
 std::vector<char> emnefilen;
@@ -214,8 +215,26 @@ void loademnefil(void) {
         fewanswers(emneptr[topic - 1], mapend, right, wrong);
 }
 
+// Where the deal's numbers come from: rand, as the game deals, or after
+// dealfrom a generator whose every number the C++ standard fixes.
+static bool dealown;
+static std::minstd_rand dealer;
+
+static int draw(void) {
+    return dealown ? (int)dealer() : rand();
+}
+
+void dealfrom(unsigned seed) {
+    dealer.seed(seed);
+    dealown = true;
+}
+
+void dealfromrand(void) {
+    dealown = false;
+}
+
 int pick(int *values, int *count) {
-    int j = rand() % *count;
+    int j = draw() % *count;
     int v = values[j];
     (*count)--;
     values[j] = values[*count];
@@ -259,7 +278,7 @@ void plukk(int count, int n) {
     for (int i = 0; i < count; i++) stokk[i] = pick(rett.data(), &rettn);
     for (int i = 0; i < n; i++) stokk[count + i] = pick(feil.data(), &feiln);
     for (int k = count + n - 1; k >= 1; k--) {
-        int j = rand() % (k + 1);
+        int j = draw() % (k + 1);
         int s = stokk[k];
         stokk[k] = stokk[j];
         stokk[j] = s;

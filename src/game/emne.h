@@ -69,4 +69,14 @@ int pick(int *values, int *count);
 // Removes and returns a random one of the *count entries of values; the last
 // entry takes its place.
 
+void dealfrom(unsigned seed);
+// Makes pick, loademne and plukk take their numbers from the deal's own
+// generator, started at seed, instead of from rand: the minimal standard
+// generator, whose sequence is the same with every compiler and C library,
+// so that a preview deals alike on every system. rand is left alone.
+
+void dealfromrand(void);
+// Makes pick, loademne and plukk take their numbers from rand again, as the
+// game's deal does.
+
 #endif

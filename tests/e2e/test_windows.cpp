@@ -183,3 +183,28 @@ TEST_F(windows, launcher_new_copies_the_shipped_show) {
     EXPECT_EQ(runwine({windowsfile("tervikal-show.exe"), "--new", made}, tempdir(), &out), 1);
     EXPECT_EQ(readfile(made + "/emner.txt"), "edited\n");
 }
+
+// The checker's previews of a show come out file for file and byte for
+// byte as on Linux: every board's picture is dealt alike on both.
+TEST_F(windows, preview_byte_for_byte_as_on_linux) {
+    const std::string dir = datashow(topicfile(5));
+    const std::string top = fs::path(dir).parent_path().string();
+    const std::string show = fs::path(dir).filename().string();
+    program native;
+    native.argv = {TERVIKAL_BUILD "/tools/emnesjekk/emnesjekk", "--preview", "linux", show};
+    native.dir = top;
+    native.out = native.err = top + "/native.txt";
+    start(native);
+    finish(native);
+    ASSERT_EQ(native.status, 0) << readfile(native.out);
+    std::string out;
+    ASSERT_EQ(runwine({windowsfile("emnesjekk.exe"), "--preview", "windows", show}, top, &out), 0)
+        << out;
+
+    const std::set<std::string> made = listing(top + "/linux");
+    EXPECT_EQ(made.size(), 1 + 5 * 3u) << "index.html and three boards a topic";
+    EXPECT_EQ(listing(top + "/windows"), made);
+    for (const std::string &name : made)
+        EXPECT_TRUE(readfile(top + "/linux/" + name) == readfile(top + "/windows/" + name))
+            << name << " differs";
+}

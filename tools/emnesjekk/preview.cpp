@@ -71,8 +71,9 @@ static const char *writepng(const std::string &path, SDL_Surface *s) {
 }
 
 // One board of topic t as the audience sees it, dealt as the game deals it
-// from a fixed start for the topic and the board, so that a second run
-// draws the same picture.
+// but with the deal's own numbers from a fixed start for the topic and the
+// board, so that a second run, and a run on another system, draws the same
+// picture.
 static void drawboard(SDL_Surface *s, int t, int k) {
     const emne &e = emnene[t];
     int n = std::min(contentlength(e.header), textmax);
@@ -82,7 +83,7 @@ static void drawboard(SDL_Surface *s, int t, int k) {
     rettn = (int)rett.size();
     feil = e.feilv;
     feiln = (int)feil.size();
-    srand(3 * t + k + 1);
+    dealfrom(3 * t + k + 1);
     const brett &b = brettene[k];
     plukk(b.rett, b.feil);
     tegnbrett(s, b);
