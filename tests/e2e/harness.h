@@ -260,6 +260,11 @@ int playboard(game &g, show &m, board b);
 // Clicks the emblem and one uncovered box again on the way, which must do
 // nothing. Returns the number of clicks made.
 
+void playfirstround(game &g, show &m);
+// Plays the selection and round one as a host does, waits for the first
+// middle round and presses Escape there, and fails unless the game then
+// ends with status 0 and sounded exactly the cues the clicks asked for.
+
 void playshow(game &g, show &m);
 // Plays a show of five topics as a host does, from the selection through
 // one pass of round one, three middle rounds and the final, and fails

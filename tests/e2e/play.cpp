@@ -279,6 +279,15 @@ int playboard(game &g, show &m, board b) {
     return clicks;
 }
 
+void playfirstround(game &g, show &m) {
+    playselection(g, m);
+    playboard(g, m, roundone);
+    waitboard(g, m, middleround);
+    presskey(g, "Escape");
+    if (waitexit(g, 30) != 0) fail(ended(g) + " after Escape on the first middle round");
+    checkcues(g);
+}
+
 void playshow(game &g, show &m) {
     playselection(g, m);
     playboard(g, m, roundone);

@@ -74,10 +74,5 @@ TEST(OwnShow, AFolderMadeFromPhotosASpreadsheetAndSoundsPlays) {
     show m = loadshow(dir, {0, 7, 13});
     game g = startgame(dir);
     findwindow(g);
-    playselection(g, m);
-    playboard(g, m, roundone);
-    waitboard(g, m, middleround);
-    presskey(g, "Escape");
-    EXPECT_EQ(waitexit(g, 30), 0);
-    checkcues(g);
+    playfirstround(g, m);
 }

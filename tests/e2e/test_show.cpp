@@ -34,12 +34,7 @@ TEST(show, full_screen_with_an_argument) {
     findwindow(g);
     EXPECT_EQ(g.ox, 0);
     EXPECT_EQ(g.oy, 0);
-    playselection(g, m);
-    playboard(g, m, roundone);
-    waitboard(g, m, middleround);
-    presskey(g, "Escape");
-    EXPECT_EQ(waitexit(g, 30), 0);
-    checkcues(g);
+    playfirstround(g, m);
 }
 
 // On sdl12-compat the game draws through SDL 2's software renderer, with no
