@@ -3,50 +3,33 @@
 // goes on to SDL_mixer, which must then load it or refuse it without
 // crashing, as the game loads its cues into a mixer opened as the game
 // opens it.
+#include "fuzzkit.h"
 #include "lydsjekk.h"
 #include "tervikal.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <unistd.h>
 
-static char path[4096]; // this process's own file for the cue
 static int rate, channels;
 static Uint16 format;
-
-static void cleanup() {
-    unlink(path);
-}
-
-static void fault(const char *what) {
-    fprintf(stderr, "fuzz_cue: %s\n", what);
-    abort();
-}
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (SDL_Init(SDL_INIT_AUDIO) < 0 || openaudio() < 0) abort();
     if (!Mix_QuerySpec(&rate, &format, &channels)) abort();
-    const char *base = getenv("TMPDIR");
-    snprintf(path, sizeof path, "%s/fuzz_cue-XXXXXX", base ? base : "/tmp");
-    int fd = mkstemp(path);
-    if (fd < 0) abort();
-    close(fd);
-    atexit(cleanup);
+    makeinputfile("fuzz_cue");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    FILE *file = fopen(path, "wb");
-    if (!file || fwrite(data, 1, size, file) != size || fclose(file) != 0) abort();
-    file = fopen(path, "rb");
+    putinput(data, size);
+    FILE *file = fopen(inputpath, "rb");
     if (!file) abort();
     const char *why = lydsjekk(file, rate, format, channels);
     if (ftell(file) != 0) fault("the file is not left at its start");
     fclose(file);
     if (why && !*why) fault("a refusal that says nothing");
     if (why) return 0;
-    Mix_FreeChunk(readcue(path));
+    Mix_FreeChunk(readcue(inputpath));
     return 0;
 }

@@ -3,39 +3,23 @@
 // drawn and measured at places on, across and off a small surface, with the
 // spacing of the game and with extreme spacings. Text drawn wholly off the
 // surface must leave it untouched.
+#include "fuzzkit.h"
 #include "sdlfont.h"
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 static const int sw = 16, sh = 12; // the surface: rows of exactly sw pixels
 static SDL_Surface *surface;
-static char path[4096]; // this process's own file for the sheet
-
-static void cleanup() {
-    unlink(path);
-}
-
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     if (SDL_Init(SDL_INIT_VIDEO) < 0) abort();
     surface = SDL_CreateRGBSurface(0, sw, sh, 32, 0xFF0000, 0xFF00, 0xFF, 0);
     if (!surface || surface->pitch != sw * 4) abort();
-    const char *base = getenv("TMPDIR");
-    snprintf(path, sizeof path, "%s/fuzz_font-XXXXXX", base ? base : "/tmp");
-    int fd = mkstemp(path);
-    if (fd < 0) abort();
-    close(fd);
-    atexit(cleanup);
+    makeinputfile("fuzz_font");
     return 0;
-}
-
-static void fault(const char *what) {
-    fprintf(stderr, "fuzz_font: %s\n", what);
-    abort();
 }
 
 static void clear() {
@@ -98,9 +82,8 @@ static void draw(const sdl_font *f, const char *text) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    FILE *file = fopen(path, "wb");
-    if (!file || fwrite(data, 1, size, file) != size || fclose(file) != 0) abort();
-    sdl_font *f = sdl_font_load(path);
+    putinput(data, size);
+    sdl_font *f = sdl_font_load(inputpath);
     if (!f) return 0;
     checkglyphs(f);
     SDL_LockSurface(surface);

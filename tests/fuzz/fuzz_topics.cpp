@@ -3,6 +3,7 @@
 // three boards, and its title and box texts are drawn as the boards draw
 // them, with the show's own font. A refusal (error() or die()) is a normal
 // outcome; a crash, a sanitizer report or a broken deal is a fault.
+#include "fuzzkit.h"
 #include "tervikal.h"
 
 #include <climits>
@@ -39,12 +40,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     if (home < 0) abort();
     atexit(cleanup);
     return 0;
-}
-
-// A broken promise of the loader or the deal: report it as a crash.
-static void fault(const char *what) {
-    fprintf(stderr, "fuzz_topics: %s\n", what);
-    abort();
 }
 
 // The deal must hold the counts asked for, each line of the current topic
