@@ -437,6 +437,30 @@ TEST(data, mkfont_refuses_what_it_cannot_make_and_keeps_the_old_sheet) {
     EXPECT_EQ(listing(dir), std::set<std::string>{});
 }
 
+// A wrong command line makes nothing: the problem in one line, then the
+// usage line, on stderr, and exit status 2.
+TEST(data, mkfont_names_a_wrong_command_line_before_its_usage) {
+    ASSERT_EQ(access(mkfont.c_str(), X_OK), 0) << mkfont << " is not built";
+    const std::string dir = tempdir(), out = dir + "/font.bmp", err = tempdir() + "/stderr.txt";
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } calls[] = {
+        {{"--bogus", dejavu, "12", out}, "unrecognized option '--bogus'"},
+        {{dejavu, "-x", "12", out}, "invalid option -- 'x'"},
+        {{"--vers=2"}, "option '--version' doesn't allow an argument"},
+        {{dejavu, "12"}, "too few arguments"},
+        {{dejavu, "12", out, out}, "too many arguments"},
+    };
+    for (const auto &k : calls) {
+        std::vector<std::string> argv = {mkfont};
+        argv.insert(argv.end(), k.args.begin(), k.args.end());
+        EXPECT_EQ(run(argv, err), 2) << k.says;
+        EXPECT_EQ(readfile(err), "mkfont: " + k.says + "\nusage: mkfont FONT.ttf PIXELS OUT.bmp\n");
+        EXPECT_EQ(listing(dir), std::set<std::string>{}) << k.says;
+    }
+}
+
 TEST(data, mkshow_remakes_the_shipped_pictures_and_cues) {
     ASSERT_EQ(access(mkshow.c_str(), X_OK), 0) << mkshow << " is not built";
     std::string dir = tempdir();

@@ -377,15 +377,24 @@ TEST(emnesjekk, unreadable_input_and_wrong_arguments_exit_2_naming_the_problem_t
     const std::string notregular = "not a regular file";
     const struct {
         std::vector<std::string> args;
-        std::string names;     // what the line before the usage line must name
-        std::string says = ""; // and what else it must say, if anything
+        std::string names;      // what the line before the usage line must name
+        std::string says = "";  // and what else it must say, if anything
+        std::string whole = ""; // or the whole line, where its words are fixed
     } calls[] = {
-        {{"--bogus"}, "--bogus"},
-        {{"-x"}, "x"},
+        {{"--bogus"}, "--bogus", "", "emnesjekk: unrecognized option '--bogus'\n"},
+        {{"--bogus=1"}, "--bogus=1", "", "emnesjekk: unrecognized option '--bogus=1'\n"},
+        {{"emner.txt", "--bogus"}, "--bogus"},
+        {{"-x"}, "x", "", "emnesjekk: invalid option -- 'x'\n"},
+        {{"--font=font.bmp", "-xh"}, "x", "", "emnesjekk: invalid option -- 'x'\n"},
         {{"emner.txt", "second.txt"}, "second.txt"},
-        {{"--font"}, "--font"},
-        {{"--preview"}, "--preview"},
-        {{"--version=1"}, "--version"},
+        {{"--font"}, "--font", "", "emnesjekk: option '--font' requires an argument\n"},
+        {{"--pre"}, "--preview", "", "emnesjekk: option '--preview' requires an argument\n"},
+        {{"--version=1"},
+         "--version",
+         "",
+         "emnesjekk: option '--version' doesn't allow an argument\n"},
+        {{"--dev=1"}, "--devices", "", "emnesjekk: option '--devices' doesn't allow an argument\n"},
+        {{"--=1"}, "'--=1' is ambiguous", "'--font' '--preview'"},
         {{"missing.txt"}, "missing.txt"},
         {{"--font", "missing.bmp"}, "missing.bmp"},
         {{"--font", "picture.bmp"}, "picture.bmp"},
@@ -410,6 +419,9 @@ TEST(emnesjekk, unreadable_input_and_wrong_arguments_exit_2_naming_the_problem_t
         EXPECT_EQ(before.rfind("emnesjekk: ", 0), 0u) << r.err;
         EXPECT_NE(before.find(k.names), std::string::npos) << r.err;
         EXPECT_NE(before.find(k.says), std::string::npos) << r.err;
+        if (!k.whole.empty()) {
+            EXPECT_EQ(before, k.whole);
+        }
         EXPECT_EQ(std::count(before.begin(), before.end(), '\n'), 1) << "one message: " << r.err;
         EXPECT_EQ(r.out, "");
     }

@@ -441,3 +441,37 @@ TEST(mkshowCues, ASoundTheLibraryCannotReadChangesNothing) {
     expectsays(r.err, {"noise\\.wav: error: cannot be read as sound"});
     EXPECT_EQ(readfile(dir + "/right.wav"), before);
 }
+
+// ---- the command line ----
+
+// A wrong command line makes nothing: the problem in one line, then the
+// usage, on stderr, and exit status 2.
+TEST(mkshowArguments, AWrongOneIsNamedBeforeTheUsageAndMakesNothing) {
+    const std::string usage = "usage: mkshow OUTDIR\n"
+                              "   or: mkshow [--pictures DIR] [--emblem IMAGE] [--topics FILE]\n"
+                              "              [--cue NAME=FILE]... FOLDER\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } calls[] = {
+        {{}, "no folder given"},
+        {{"a", "b"}, "one folder at a time"},
+        {{"--bogus", "."}, "unrecognized option '--bogus'"},
+        {{"--topics=a.csv", "-qh", "."}, "invalid option -- 'q'"},
+        {{".", "--cue"}, "option '--cue' requires an argument"},
+        {{"--pict"}, "option '--pictures' requires an argument"},
+        {{"--help=all"}, "option '--help' doesn't allow an argument"},
+        {{"--cue", "left=a.wav", "."},
+         "--cue wants NAME=FILE with NAME one of right, wrong, click1 and click2, not "
+         "'left=a.wav'"},
+        {{"--topics", "a.csv", "missing"},
+         "'missing' is no folder; make it with tervikal-show --new first"},
+    };
+    for (const auto &k : calls) {
+        std::string dir = tempdir();
+        run r = mkshow(dir, k.args);
+        EXPECT_EQ(r.status, 2) << k.says;
+        EXPECT_EQ(r.err, "mkshow: " + k.says + "\n" + usage);
+        EXPECT_EQ(listing(dir), std::set<std::string>{}) << k.says;
+    }
+}

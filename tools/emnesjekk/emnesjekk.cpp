@@ -517,11 +517,8 @@ int main(int argc, char **argv) {
         {"font", required_argument, nullptr, 'f'},   {"preview", required_argument, nullptr, 'p'},
         {"devices", no_argument, nullptr, kdevices}, {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, kversion}, {nullptr, 0, nullptr, 0}};
-    // getopt_long names an unknown option or a missing value itself, under
-    // the program's own name rather than the path it was started by.
-    argv[0] = (char *)"emnesjekk";
     int c;
-    while ((c = getopt_long(argc, argv, "h", options, nullptr)) != -1) {
+    while ((c = nextoption(argc, argv, "emnesjekk", usageline, options)) != -1) {
         switch (c) {
         case 'f':
             fontpath = optarg;
@@ -538,9 +535,6 @@ int main(int argc, char **argv) {
         case kdevices:
             device = true;
             break;
-        default:
-            usage();
-            return 2;
         }
     }
     if (device) {

@@ -774,11 +774,10 @@ int main(int argc, char **argv) {
                                      {"help", no_argument, nullptr, 'h'},
                                      {"version", no_argument, nullptr, kversion},
                                      {nullptr, 0, nullptr, 0}};
-    argv[0] = (char *)"mkshow";
     std::string pictures, logo, topics;
     std::vector<std::pair<std::string, std::string>> cues;
     int c;
-    while ((c = getopt_long(argc, argv, "h", options, nullptr)) != -1) {
+    while ((c = nextoption(argc, argv, "mkshow", usage, options)) != -1) {
         std::string arg = optarg ? optarg : "";
         switch (c) {
         case 'h':
@@ -810,9 +809,6 @@ int main(int argc, char **argv) {
             cues.push_back({name, arg.substr(eq + 1)});
             break;
         }
-        default:
-            fputs(usage, stderr);
-            return 2;
         }
     }
     if (argc - optind != 1)

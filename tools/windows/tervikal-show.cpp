@@ -175,10 +175,9 @@ int main(int argc, char **argv) {
         {"fullscreen", no_argument, nullptr, 'f'}, {"silent", no_argument, nullptr, 's'},
         {"new", no_argument, nullptr, 'n'},        {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, 'V'},    {nullptr, 0, nullptr, 0}};
-    argv[0] = (char *)me;
     bool full = false, silent = false, make = false;
     int c;
-    while ((c = getopt_long(argc, argv, "h", options, nullptr)) != -1) {
+    while ((c = nextoption(argc, argv, me, usage, options)) != -1) {
         if (c == 'f')
             full = true;
         else if (c == 's')
@@ -192,9 +191,6 @@ int main(int argc, char **argv) {
         } else if (c == 'V') {
             printversion(me);
             return 0;
-        } else {
-            fputs(usage, stderr);
-            return 2;
         }
     }
     if (argc - optind > 1) usageerror(me, usage, "one FOLDER at most");
