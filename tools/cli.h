@@ -12,6 +12,10 @@
 #include <cstring>
 #include <getopt.h>
 #include <string>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 // The lines of --help for the two options every tool has, in the column
 // layout of the tools' other options; a tool's help text puts them among
@@ -40,6 +44,17 @@ static inline void usageerror(const char *name, const char *usage, const char *f
     fprintf(stderr, "\n%s", usage);
     va_end(ap);
     exit(2);
+}
+
+// On Windows, has stdout and stderr write their bytes as they are, each
+// line ending in LF as on Linux rather than in the C library's CR LF, so a
+// tool's report and messages read alike on both in a console, a pipe or a
+// file. Does nothing elsewhere; each tool calls it before it writes.
+static inline void plainoutput(void) {
+#ifdef _WIN32
+    for (FILE *f : {stdout, stderr})
+        if (_fileno(f) >= 0) _setmode(_fileno(f), _O_BINARY);
+#endif
 }
 
 // Names the wrong option getopt_long returned c ('?' or ':') for, in the

@@ -208,3 +208,55 @@ TEST_F(windows, preview_byte_for_byte_as_on_linux) {
         EXPECT_TRUE(readfile(top + "/linux/" + name) == readfile(top + "/windows/" + name))
             << name << " differs";
 }
+
+// emnesjekk.exe and mkfont.exe are the Linux tools in a Windows console: a
+// wrong command line, the help and the checker's report come out with the
+// Linux programs' exit status and text, byte for byte, each line ending in
+// LF alone.
+TEST_F(windows, tools_say_byte_for_byte_what_the_linux_tools_say) {
+    const std::string dir = datashow(topicfile(5));
+    std::remove((dir + "/font.bmp").c_str());
+    const std::string top = fs::path(dir).parent_path().string();
+    const std::string show = fs::path(dir).filename().string();
+    const struct {
+        std::string tool;
+        std::vector<std::string> args;
+    } calls[] = {
+        {"emnesjekk", {"--bogus"}},
+        {"emnesjekk", {"--bogus=1"}},
+        {"emnesjekk", {"-x"}},
+        {"emnesjekk", {"--font=font.bmp", "-xh"}},
+        {"emnesjekk", {show, "--font"}},
+        {"emnesjekk", {"--pre"}},
+        {"emnesjekk", {"--devices=1"}},
+        {"emnesjekk", {"--=1"}},
+        {"emnesjekk", {"one.txt", "two.txt"}},
+        {"emnesjekk", {"--help"}},
+        {"emnesjekk", {show}},
+        {"mkfont", {"--bogus"}},
+        {"mkfont", {"-q", "font.ttf"}},
+        {"mkfont", {"--version=2"}},
+        {"mkfont", {"font.ttf"}},
+    };
+    for (const auto &k : calls) {
+        SCOPED_TRACE(k.tool + " " + k.args[0]);
+        program native;
+        native.argv = {TERVIKAL_BUILD "/tools/" + k.tool + "/" + k.tool};
+        native.argv.insert(native.argv.end(), k.args.begin(), k.args.end());
+        native.dir = top;
+        native.out = native.err = tempdir() + "/native.txt";
+        start(native);
+        finish(native);
+        std::vector<std::string> argv = {windowsfile(k.tool + ".exe")};
+        argv.insert(argv.end(), k.args.begin(), k.args.end());
+        std::string out;
+        EXPECT_EQ(runwine(argv, top, &out), native.status);
+        EXPECT_EQ(out, readfile(native.out));
+    }
+    // The launcher, a windowed program, names a wrong option as they do.
+    std::string out;
+    EXPECT_EQ(runwine({windowsfile("tervikal-show.exe"), "--fullscreen=1"}, top, &out), 2);
+    EXPECT_EQ(out, "tervikal-show: option '--fullscreen' doesn't allow an argument\n"
+                   "usage: tervikal-show [--fullscreen] [--silent] [FOLDER]\n"
+                   "       tervikal-show --new FOLDER\n");
+}

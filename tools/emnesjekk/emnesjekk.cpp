@@ -517,6 +517,7 @@ int main(int argc, char **argv) {
         {"font", required_argument, nullptr, 'f'},   {"preview", required_argument, nullptr, 'p'},
         {"devices", no_argument, nullptr, kdevices}, {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, kversion}, {nullptr, 0, nullptr, 0}};
+    plainoutput();
     int c;
     while ((c = nextoption(argc, argv, "emnesjekk", usageline, options)) != -1) {
         switch (c) {

@@ -170,6 +170,7 @@ static std::vector<FT_Byte> readfont(const char *path) {
 static const char usage[] = "usage: mkfont FONT.ttf PIXELS OUT.bmp\n";
 
 int main(int argc, char **argv) {
+    plainoutput();
     char about[1024];
     snprintf(about, sizeof about,
              "Renders a TrueType font at PIXELS pixels (%d to %d) into the answer board's\n"

@@ -774,6 +774,7 @@ int main(int argc, char **argv) {
                                      {"help", no_argument, nullptr, 'h'},
                                      {"version", no_argument, nullptr, kversion},
                                      {nullptr, 0, nullptr, 0}};
+    plainoutput();
     std::string pictures, logo, topics;
     std::vector<std::pair<std::string, std::string>> cues;
     int c;

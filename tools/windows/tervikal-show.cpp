@@ -175,6 +175,7 @@ int main(int argc, char **argv) {
         {"fullscreen", no_argument, nullptr, 'f'}, {"silent", no_argument, nullptr, 's'},
         {"new", no_argument, nullptr, 'n'},        {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, 'V'},    {nullptr, 0, nullptr, 0}};
+    plainoutput();
     bool full = false, silent = false, make = false;
     int c;
     while ((c = nextoption(argc, argv, me, usage, options)) != -1) {
