@@ -7,7 +7,10 @@
 // Runs on whatever display SDL opens: the dummy driver when there is no
 // DISPLAY, or a real window with SDL_VIDEODRIVER=x11, on whichever SDL 1.2
 // the loader finds (classic, or sdl12-compat through LD_LIBRARY_PATH). Times
-// are wall-clock time, since an X update waits for the server.
+// are wall-clock time, since an X update waits for the server. The Windows
+// build has it too (bench_fade.exe, sdl12-compat over SDL 2, on Windows' own
+// display, or Wine's), with the game's renderer unless SDL_RENDER_DRIVER
+// names another.
 //
 // Options before Google Benchmark's own: --fullscreen opens the display full
 // screen; --pairs=N sets how many dissolves of each kind are timed (40).
@@ -75,8 +78,11 @@ int main(int argc, char **argv) {
                     benchmark::RegisterBenchmark("bm_fadein", bm_fadein)})
         b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(each);
 
+#ifndef _WIN32
     if (!getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+#endif
+    // putenv keeps the string it is given; Windows has no setenv.
+    if (!getenv("SDL_AUDIODRIVER")) putenv(const_cast<char *>("SDL_AUDIODRIVER=dummy"));
     runtimehints(); // the display as the game opens it, on either runtime
     initsdl(fullscreen ? 2 : 1);
     char driver[32] = "?";

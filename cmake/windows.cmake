@@ -19,6 +19,9 @@ add_library(PkgConfig::FREETYPE INTERFACE IMPORTED)
 target_include_directories(PkgConfig::FREETYPE INTERFACE ${windeps}/include/freetype2)
 target_link_libraries(PkgConfig::FREETYPE INTERFACE ${windeps}/lib/libfreetype.a)
 set(FREETYPE_FOUND TRUE)
+# Google Benchmark's own CMake package, for the dissolve's benchmark.
+set(benchmark_DIR ${windeps}/lib/cmake/benchmark)
+find_package(benchmark REQUIRED)
 
 # The C and C++ runtimes are linked in, so that the DLLs beside the
 # programs are SDL's alone. The programs read their paths in UTF-8 from

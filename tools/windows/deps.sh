@@ -2,7 +2,9 @@
 # Builds the libraries the Windows build of the show runs on, once, into
 # DEPS (default build-windows/deps): SDL 2, sdl12-compat over it (the SDL 1.2
 # the game is written for) and SDL_mixer 1.2 with WAV alone, the only sound
-# the show plays; libpng and FreeType for the tools. Their sources come from Debian through apt, at the pinned
+# the show plays; libpng and FreeType for the tools; Google Benchmark for
+# the dissolve's benchmark, which make bench runs under Wine (it is not
+# shipped). Their sources come from Debian through apt, at the pinned
 # versions below, checked against the archive's signed indexes; nothing else
 # is downloaded. sdl12-compat comes from trixie, as bookworm's own sources
 # are no longer in the archive. A later run with the same pins and
@@ -16,8 +18,9 @@ compat=sdl12-compat=1.2.68-3
 mixer=sdl-mixer1.2=1.2.12-17
 png=libpng1.6=1.6.39-2+deb12u5
 freetype=freetype=2.12.1+dfsg-5+deb12u4
+benchmark=benchmark=1.7.1-1
 host=x86_64-w64-mingw32
-pins="$sdl2 $compat $mixer $png $freetype $($host-gcc-posix --version | head -1)"
+pins="$sdl2 $compat $mixer $png $freetype $benchmark $($host-gcc-posix --version | head -1)"
 
 mkdir -p "$deps"
 deps=$(cd "$deps" && pwd)
@@ -41,7 +44,7 @@ aptopts=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt/source
   -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o APT::Sandbox::User=root -qq)
 apt-get "${aptopts[@]}" update
 mkdir -p "$deps/src"
-(cd "$deps/src" && apt-get "${aptopts[@]}" source "$sdl2" "$compat" "$mixer" "$png" "$freetype" >/dev/null)
+(cd "$deps/src" && apt-get "${aptopts[@]}" source "$sdl2" "$compat" "$mixer" "$png" "$freetype" "$benchmark" >/dev/null)
 
 root=$deps/root
 mkdir -p "$deps/build"
@@ -92,6 +95,14 @@ quiet freetype cmake -S "$deps"/src/freetype-2.12.1+dfsg -B "$deps/build/freetyp
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_ZLIB=ON
 quiet freetype cmake --build "$deps/build/freetype" -j "$jobs"
 quiet freetype cmake --install "$deps/build/freetype"
+
+# Google Benchmark as a static library, without its own tests; its version
+# is given, as Debian's build gives it, since the sources hold no git tags.
+quiet benchmark cmake -S "$deps"/src/benchmark-1.7.1 -B "$deps/build/benchmark" "${toolchain[@]}" \
+  -DGIT_VERSION=1.7.1 -DBUILD_SHARED_LIBS=OFF -DBENCHMARK_ENABLE_TESTING=OFF \
+  -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_INSTALL_DOCS=OFF
+quiet benchmark cmake --build "$deps/build/benchmark" -j "$jobs"
+quiet benchmark cmake --install "$deps/build/benchmark"
 
 # Each library's licence, and Debian's record of who holds which part,
 # ship beside the DLLs.
