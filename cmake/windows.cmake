@@ -44,7 +44,45 @@ endif()
 # calls.
 add_compile_definitions(__USE_MINGW_ANSI_STDIO=1)
 add_compile_options(-Wno-format)
-set(windows_manifest ${PROJECT_SOURCE_DIR}/tools/windows/tervikal.rc)
+
+# The show's icon for Windows, drawn from the menu's SVG at the sizes
+# Windows shows it (the largest kept as PNG, as Windows Vista and later read
+# it), into one .ico file.
+find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+find_program(ICOTOOL icotool REQUIRED)
+set(windows_icon ${PROJECT_BINARY_DIR}/tervikal.ico)
+set(icon_svg ${PROJECT_SOURCE_DIR}/tools/desktop/tervikal.svg)
+set(icon_pngs)
+foreach(size 16 20 24 32 40 48 64 256)
+  set(png ${PROJECT_BINARY_DIR}/icon/tervikal-${size}.png)
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/icon
+    COMMAND ${RSVG_CONVERT} --width=${size} --height=${size} --output=${png} ${icon_svg}
+    DEPENDS ${icon_svg} VERBATIM)
+  list(APPEND icon_pngs ${png})
+endforeach()
+list(POP_BACK icon_pngs largest)
+add_custom_command(OUTPUT ${windows_icon}
+  COMMAND ${ICOTOOL} --create --output=${windows_icon} ${icon_pngs} --raw=${largest}
+  DEPENDS ${icon_pngs} ${largest} VERBATIM)
+add_custom_target(tervikal_icon DEPENDS ${windows_icon})
+
+# Gives a Windows program its resources (tools/windows/tervikal.rc.in):
+# the manifest, the icon and its version, with what the program is for as
+# its description.
+string(REPLACE "." "," windows_versions "${PROJECT_VERSION}.0")
+function(tervikal_windows_resources target description)
+  set(NAME ${target})
+  set(DESCRIPTION ${description})
+  set(VERSIONS ${windows_versions})
+  set(MANIFEST ${PROJECT_SOURCE_DIR}/tools/windows/tervikal.manifest)
+  set(ICON ${windows_icon})
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/tools/windows/tervikal.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${MANIFEST};${ICON}")
+  add_dependencies(${target} tervikal_icon)
+endfunction()
 
 # Windows' own layout: one folder with the programs, their DLLs, the
 # shipped show in show/ and every licence in licences/.

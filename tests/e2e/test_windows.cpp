@@ -260,3 +260,46 @@ TEST_F(windows, tools_say_byte_for_byte_what_the_linux_tools_say) {
                    "usage: tervikal-show [--fullscreen] [--silent] [FOLDER]\n"
                    "       tervikal-show --new FOLDER\n");
 }
+
+// What wrestool (icoutils, which make windows installs) reads from a
+// Windows program's resources: the listing with no type, else the raw
+// resource of that type.
+static std::string resources(const std::string &file, const char *type = nullptr) {
+    program p;
+    p.argv = {"wrestool", type ? "-x" : "-l", file};
+    if (type) p.argv.insert(p.argv.end(), {"--raw", std::string("--type=") + type});
+    p.out = tempdir() + "/wrestool.out";
+    p.err = tempdir() + "/wrestool.err";
+    start(p);
+    finish(p);
+    if (p.status != 0) fail("wrestool " + file + ": " + readfile(p.err));
+    return readfile(p.out);
+}
+
+// A version resource's string of this key: its texts are UTF-16, which
+// for these keys and values is ASCII with a NUL after every letter.
+static std::string versionvalue(const std::string &resource, const std::string &key) {
+    std::string text;
+    for (size_t i = 0; i < resource.size(); i += 2) text += resource[i];
+    size_t at = text.find(key + '\0');
+    if (at == std::string::npos) return "";
+    at += key.size();
+    while (at < text.size() && text[at] == '\0') at++;
+    return text.substr(at, text.find('\0', at) - at);
+}
+
+// Every program a host gets, and the installer, show the show's icon in
+// Explorer, the Start menu, the taskbar and the list of installed programs,
+// and the show's one version in their properties.
+TEST_F(windows, programs_and_installer_carry_the_icon_and_the_version) {
+    std::vector<std::string> files = {TERVIKAL_WINDOWS_INSTALLER};
+    for (const char *name : {"tervikal.exe", "tervikal-show.exe", "emnesjekk.exe", "mkfont.exe"})
+        files.push_back(windowsfile(name));
+    for (const std::string &file : files) {
+        SCOPED_TRACE(file);
+        EXPECT_NE(resources(file).find("type=group_icon"), std::string::npos) << "no icon";
+        std::string version = resources(file, "16");
+        EXPECT_EQ(versionvalue(version, "ProductVersion"), TERVIKAL_VERSION);
+        EXPECT_EQ(versionvalue(version, "ProductName"), "Tervikal");
+    }
+}

@@ -11,8 +11,9 @@ jobs=${JOBS:-$(nproc)}
 
 # mingw-w64 and zlib for it, dpkg-source to unpack the libraries' sources,
 # GoogleTest's sources and Wine for the Windows build's tests, NSIS for the
-# installer.
-packages=(mingw-w64 libz-mingw-w64-dev dpkg-dev cmake make zip nsis wine wine64 xvfb libgtest-dev)
+# installer, rsvg-convert and icotool for the programs' icon.
+packages=(mingw-w64 libz-mingw-w64-dev dpkg-dev cmake make zip nsis wine wine64 xvfb libgtest-dev
+  librsvg2-bin icoutils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -69,5 +70,6 @@ files() {
 }
 files "$stage/$name" >"$out/files.nsh"
 makensis -V2 -DVERSION="$version" -DSTAGE="$PWD/$stage/$name" -DFILES="$PWD/$out/files.nsh" \
+  -DICON="$PWD/$out/game/tervikal.ico" \
   -DOUTFILE="$PWD/$out/$name.exe" tools/windows/tervikal.nsi
 echo "$out/$name.exe"

@@ -15,6 +15,17 @@ SetCompressor /SOLID lzma
 
 Name "Tervikal ${VERSION}"
 OutFile "${OUTFILE}"
+; The show's icon on the installer and the uninstaller, and the version the
+; installer's properties show.
+Icon "${ICON}"
+UninstallIcon "${ICON}"
+VIProductVersion "${VERSION}.0"
+VIAddVersionKey /LANG=1033 "ProductName" "Tervikal"
+VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "FileDescription" "Tervikal ${VERSION} installer"
+VIAddVersionKey /LANG=1033 "CompanyName" "The Tervikal developers"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) 2026 The Tervikal developers, under the MIT licence"
 InstallDir "$LOCALAPPDATA\Programs\Tervikal"
 InstallDirRegKey HKCU "Software\Tervikal" "InstallLocation"
 ShowInstDetails show
