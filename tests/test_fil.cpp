@@ -1,11 +1,16 @@
 // The one write-all helper every file the show and its tools make goes
-// through: every byte or a failure with its reason.
+// through: every byte or a failure with its reason; and the making of a
+// file whole or not at all, however the run ends.
 #include "kit.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -56,4 +61,27 @@ TEST(writeall, reports_why_the_bytes_did_not_go) {
 
 TEST(writeall, nothing_to_write_is_done_at_once) {
     EXPECT_EQ(writeall(-1, "", 0), 0);
+}
+
+// A run ended by a signal while a file is being made (here the file size
+// limit, which the system signals in the middle of the write) keeps the old
+// file and leaves no half-made one beside it, and still ends by that signal.
+TEST(savefile, a_run_ended_by_a_signal_keeps_the_old_file_and_leaves_no_half_made_one) {
+    const std::string dir = tempdir(), path = dir + "/font.bmp";
+    writefile(path, "old sheet");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        struct rlimit limit = {4096, 4096}, nocore = {0, 0};
+        setrlimit(RLIMIT_CORE, &nocore);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::string sheet(1 << 20, 'x');
+        savefile(path.c_str(), sheet.data(), sheet.size());
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+    EXPECT_EQ(readfile(path), "old sheet");
+    EXPECT_EQ(listing(dir), std::set<std::string>{"font.bmp"});
 }

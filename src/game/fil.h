@@ -26,9 +26,11 @@ const char *savefile(const char *path, const void *bytes, size_t size);
 // costs the old one, and nothing is written through what stood at path.
 // path may name nothing, a regular file (its permissions are kept) or a
 // link, which is replaced while its target keeps its bytes; anything else
-// (a FIFO, a device, a folder, a socket) is refused and left alone. The
-// message is the system's, or says what stands at path; it lasts until the
-// next call.
+// (a FIFO, a device, a folder, a socket) is refused and left alone. A
+// signal that ends the process meanwhile (Ctrl-C, a hang-up, the file size
+// limit) removes the new file first, on POSIX systems. The message is the
+// system's, or says what stands at path; it lasts until the next call. One
+// thread at a time.
 
 int writeall(int fd, const void *bytes, size_t size);
 // Writes all size bytes to fd, going on after a short write or a signal.

@@ -4,6 +4,7 @@
 #include "fil.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -39,6 +40,37 @@ static const char *notreplaced(mode_t mode) {
     return "it is not a regular file, and only a regular file or a link is replaced";
 }
 
+// The hidden file savefile is filling, which a signal that ends the
+// process removes on the way out; empty when there is none.
+static char filling[4096];
+static const int endings[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGXFSZ};
+
+static void cutshort(int sig) {
+    if (filling[0]) unlink(filling);
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+// While a file is filled, the signals that would end the process with
+// their default action remove it first; a signal the process ignores or
+// handles itself is left so. ended() puts back what was there.
+static struct sigaction before[sizeof endings / sizeof *endings];
+
+static void catchendings(void) {
+    struct sigaction catcher = {};
+    catcher.sa_handler = cutshort;
+    sigemptyset(&catcher.sa_mask);
+    for (size_t i = 0; i < sizeof endings / sizeof *endings; i++)
+        if (sigaction(endings[i], nullptr, &before[i]) == 0 && before[i].sa_handler == SIG_DFL)
+            sigaction(endings[i], &catcher, nullptr);
+}
+
+static void ended(void) {
+    filling[0] = 0;
+    for (size_t i = 0; i < sizeof endings / sizeof *endings; i++)
+        if (before[i].sa_handler == SIG_DFL) sigaction(endings[i], &before[i], nullptr);
+}
+
 const char *savefile(const char *path, const void *bytes, size_t size) {
     // The new file takes an old regular file's permissions, so that a file
     // kept private stays so; otherwise those a newly made file gets.
@@ -60,15 +92,21 @@ const char *savefile(const char *path, const void *bytes, size_t size) {
     size_t slash = tmp.rfind('/');
     tmp.insert(slash == std::string::npos ? 0 : slash + 1, ".");
     tmp += ".XXXXXX";
+    catchendings();
     int fd = mkstemp(&tmp[0]);
-    if (fd < 0) return strerror(errno);
+    if (fd < 0) {
+        int e = errno;
+        ended();
+        return strerror(e);
+    }
+    if (tmp.size() < sizeof filling) memcpy(filling, tmp.c_str(), tmp.size() + 1);
     int e = 0;
     if (fchmod(fd, mode) != 0 || writeall(fd, bytes, size) != 0 || fsync(fd) != 0) e = errno;
     if (close(fd) != 0 && !e) e = errno;
     if (!e && rename(tmp.c_str(), path) != 0) e = errno;
-    if (!e) return nullptr;
-    unlink(tmp.c_str());
-    return strerror(e);
+    if (e) unlink(tmp.c_str());
+    ended();
+    return e ? strerror(e) : nullptr;
 }
 
 int makefolder(const char *path) {
