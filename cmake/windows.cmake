@@ -97,6 +97,10 @@ function(tervikal_windows_install)
     ${PROJECT_SOURCE_DIR}/data/*.wav ${PROJECT_SOURCE_DIR}/data/emner.txt)
   install(FILES ${show} DESTINATION show)
   install(FILES ${PROJECT_SOURCE_DIR}/data/README.md DESTINATION show RENAME README.txt)
+  # The host's first page in the folder, in Windows' line ends.
+  configure_file(${PROJECT_SOURCE_DIR}/tools/windows/README.txt.in ${PROJECT_BINARY_DIR}/README.txt
+    @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION licences RENAME Tervikal-LICENSE.txt)
   install(FILES ${PROJECT_SOURCE_DIR}/data/LICENSE.font DESTINATION licences
     RENAME font-LICENSE.txt)

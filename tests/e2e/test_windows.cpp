@@ -133,6 +133,13 @@ TEST_F(windows, installer_installs_silently_and_uninstalls_everything) {
         EXPECT_TRUE(exists(target + "/" + name)) << name << " is not installed";
     for (const char *shown : {"show/emner.txt", "licences/SDL2-LICENSE.txt", "tervikal.exe"})
         EXPECT_EQ(readfile(target + "/" + shown), readfile(windowsfile(shown))) << shown;
+    // The host's first page, in the line ends every Windows editor shows.
+    const std::string readme = readfile(target + "/README.txt");
+    EXPECT_EQ(readme.rfind("Tervikal " TERVIKAL_VERSION " for Windows\r\n", 0), 0u) << readme;
+    size_t bare = 0;
+    for (size_t i = readme.find('\n'); i != std::string::npos; i = readme.find('\n', i + 1))
+        bare += i == 0 || readme[i - 1] != '\r';
+    EXPECT_EQ(bare, 0u) << "lines ending in LF alone";
     // The Start menu of the prefix's one user, whatever Wine named them.
     std::string menu;
     const std::string users = std::string(TERVIKAL_WINEPREFIX) + "/drive_c/users/";
