@@ -1171,14 +1171,15 @@ TEST(installPackage, PassesItsOwnTestsInstalled) {
     }
     writefile(mine, deb);
     // apt waits while another install on the machine holds dpkg's lock,
-    // rather than failing at once.
+    // rather than failing at once, here and in the removal after.
     std::string conf = tempdir() + "/apt.conf";
     writefile(conf, "DPkg::Lock::Timeout \"900\";\n");
     ran r = runwith(
         {"autopkgtest", dsc, deb, "--", "null"},
         {"DISPLAY", "WAYLAND_DISPLAY", "DEBIAN_FRONTEND=noninteractive", "APT_CONFIG=" + conf},
         1200);
-    ran purge = run({"dpkg", "--purge", "tervikal"});
+    ran purge = runwith({"apt-get", "purge", "-y", "-qq", "tervikal"},
+                        {"DEBIAN_FRONTEND=noninteractive", "APT_CONFIG=" + conf}, 900);
     bool left = installed();
     if (!left) unlink(mine.c_str());
     close(lock);
