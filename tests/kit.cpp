@@ -406,6 +406,19 @@ void stop(program &p) {
     collect(p, true);
 }
 
+int runtool(const std::vector<std::string> &argv, const std::string &dir, std::string *out,
+            double seconds) {
+    program p;
+    p.argv = argv;
+    p.dir = dir;
+    p.out = p.err = tempdir() + "/runtool.out";
+    start(p);
+    finish(p, seconds);
+    *out = readfile(p.out);
+    unlink(p.out.c_str());
+    return p.status;
+}
+
 std::string onpath(const std::string &name) {
     const char *path = getenv("PATH");
     std::string dirs = path ? path : "";

@@ -150,6 +150,13 @@ void stop(program &p);
 // Stops it now with its stopsignal, with what it started in its process
 // group, and collects it.
 
+int runtool(const std::vector<std::string> &argv, const std::string &dir, std::string *out,
+            double seconds = 60);
+// Runs argv in dir (this process's own folder when "") and waits for it as
+// finish does. Returns its exit status, or -1 when it was stopped for
+// taking too long or ended by a signal; *out holds what it wrote on
+// standard output and standard error together.
+
 std::string onpath(const std::string &name);
 // Where the program of that name is found on PATH, or "" when it is not
 // installed; for a test that needs an outside program to skip without it.

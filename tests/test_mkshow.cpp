@@ -19,16 +19,10 @@ struct run {
 // Runs a program in dir and returns its status and what it wrote on
 // standard error (and standard output).
 static run inrun(const std::string &dir, const std::vector<std::string> &argv) {
-    program p;
-    p.argv = argv;
-    p.dir = dir;
-    p.out = p.err = dir + "/run.log";
-    start(p);
-    finish(p);
-    EXPECT_FALSE(p.timedout) << argv[0] << " was still running after a minute";
-    std::string log = readfile(p.out);
-    unlink(p.out.c_str());
-    return {p.status, log};
+    run r;
+    r.status = runtool(argv, dir, &r.err);
+    EXPECT_NE(r.status, -1) << argv[0] << " was stopped or killed: " << r.err;
+    return r;
 }
 
 static run mkshow(const std::string &dir, const std::vector<std::string> &args) {

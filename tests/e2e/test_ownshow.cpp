@@ -9,20 +9,12 @@
 #include <cmath>
 #include <sys/stat.h>
 
-static int runtool(const std::vector<std::string> &argv, const std::string &log) {
-    program p;
-    p.argv = argv;
-    p.out = p.err = log;
-    start(p);
-    finish(p);
-    return p.status;
-}
-
 TEST(OwnShow, AFolderMadeFromPhotosASpreadsheetAndSoundsPlays) {
     if (onpath("convert").empty() || onpath("sox").empty())
         GTEST_SKIP() << "needs ImageMagick and sox (tools/setup.sh installs them)";
     startx();
-    std::string dir = datashow(topicfile(5)), top = dir + "/..", log = top + "/tool.log";
+    std::string dir = datashow(topicfile(5)), top = dir + "/..";
+    std::string said; // what the last tool wrote
     std::string photos = top + "/photos";
     mkdir(photos.c_str(), 0700);
     // Sixteen photos, each of its own colour, as the selection screen holds.
@@ -31,11 +23,11 @@ TEST(OwnShow, AFolderMadeFromPhotosASpreadsheetAndSoundsPlays) {
         snprintf(colour, sizeof colour, "xc:hsl(%d,80%%,50%%)", i * 360 / 16);
         ASSERT_EQ(runtool({"convert", "-size", "1600x1200", colour,
                            photos + "/IMG_" + std::to_string(i + 1) + ".jpg"},
-                          log),
+                          "", &said),
                   0)
-            << readfile(log);
+            << said;
     }
-    ASSERT_EQ(runtool({"convert", "-size", "600x200", "xc:gold", top + "/logo.png"}, log), 0);
+    ASSERT_EQ(runtool({"convert", "-size", "600x200", "xc:gold", top + "/logo.png"}, "", &said), 0);
     // The spreadsheet's five topics, with the answers the kit's topic file
     // holds, so the board can be checked against it.
     std::string csv = "\xEF\xBB\xBFTema;Svar;Riktig\r\n";
@@ -61,15 +53,15 @@ TEST(OwnShow, AFolderMadeFromPhotosASpreadsheetAndSoundsPlays) {
         snprintf(vol, sizeof vol, "%.4f", toneamplitude / 32767.0);
         ASSERT_EQ(runtool({"sox", "-n", "-r", "48000", "-c", "1", file, "synth", "0.06", "sine",
                            freq, "vol", vol},
-                          log),
+                          "", &said),
                   0)
-            << readfile(log);
+            << said;
         args.push_back("--cue");
         args.push_back(name + "=" + file);
     }
     args.push_back(dir);
-    ASSERT_EQ(runtool(args, log), 0) << readfile(log);
-    ASSERT_EQ(runtool({TERVIKAL_BUILD "/tools/emnesjekk/emnesjekk", dir}, log), 0) << readfile(log);
+    ASSERT_EQ(runtool(args, "", &said), 0) << said;
+    ASSERT_EQ(runtool({TERVIKAL_BUILD "/tools/emnesjekk/emnesjekk", dir}, "", &said), 0) << said;
 
     show m = loadshow(dir, {0, 7, 13});
     game g = startgame(dir);

@@ -197,14 +197,11 @@ TEST_F(windows, preview_byte_for_byte_as_on_linux) {
     const std::string dir = datashow(topicfile(5));
     const std::string top = fs::path(dir).parent_path().string();
     const std::string show = fs::path(dir).filename().string();
-    program native;
-    native.argv = {TERVIKAL_BUILD "/tools/emnesjekk/emnesjekk", "--preview", "linux", show};
-    native.dir = top;
-    native.out = native.err = top + "/native.txt";
-    start(native);
-    finish(native);
-    ASSERT_EQ(native.status, 0) << readfile(native.out);
     std::string out;
+    ASSERT_EQ(runtool({TERVIKAL_BUILD "/tools/emnesjekk/emnesjekk", "--preview", "linux", show},
+                      top, &out),
+              0)
+        << out;
     ASSERT_EQ(runwine({windowsfile("emnesjekk.exe"), "--preview", "windows", show}, top, &out), 0)
         << out;
 
@@ -247,18 +244,14 @@ TEST_F(windows, tools_say_byte_for_byte_what_the_linux_tools_say) {
     };
     for (const auto &k : calls) {
         SCOPED_TRACE(k.tool + " " + k.args[0]);
-        program native;
-        native.argv = {TERVIKAL_BUILD "/tools/" + k.tool + "/" + k.tool};
-        native.argv.insert(native.argv.end(), k.args.begin(), k.args.end());
-        native.dir = top;
-        native.out = native.err = tempdir() + "/native.txt";
-        start(native);
-        finish(native);
-        std::vector<std::string> argv = {windowsfile(k.tool + ".exe")};
+        std::vector<std::string> argv = {TERVIKAL_BUILD "/tools/" + k.tool + "/" + k.tool};
         argv.insert(argv.end(), k.args.begin(), k.args.end());
+        std::string said;
+        int status = runtool(argv, top, &said);
+        argv[0] = windowsfile(k.tool + ".exe");
         std::string out;
-        EXPECT_EQ(runwine(argv, top, &out), native.status);
-        EXPECT_EQ(out, readfile(native.out));
+        EXPECT_EQ(runwine(argv, top, &out), status);
+        EXPECT_EQ(out, said);
     }
     // The launcher, a windowed program, names a wrong option as they do.
     std::string out;
@@ -272,15 +265,11 @@ TEST_F(windows, tools_say_byte_for_byte_what_the_linux_tools_say) {
 // Windows program's resources: the listing with no type, else the raw
 // resource of that type.
 static std::string resources(const std::string &file, const char *type = nullptr) {
-    program p;
-    p.argv = {"wrestool", type ? "-x" : "-l", file};
-    if (type) p.argv.insert(p.argv.end(), {"--raw", std::string("--type=") + type});
-    p.out = tempdir() + "/wrestool.out";
-    p.err = tempdir() + "/wrestool.err";
-    start(p);
-    finish(p);
-    if (p.status != 0) fail("wrestool " + file + ": " + readfile(p.err));
-    return readfile(p.out);
+    std::vector<std::string> argv = {"wrestool", type ? "-x" : "-l", file};
+    if (type) argv.insert(argv.end(), {"--raw", std::string("--type=") + type});
+    std::string out;
+    if (runtool(argv, "", &out) != 0) fail("wrestool " + file + ": " + out);
+    return out;
 }
 
 // A version resource's string of this key: its texts are UTF-16, which

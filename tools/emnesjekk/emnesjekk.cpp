@@ -38,10 +38,6 @@ static int errors, warnings; // problems reported of each kind
 static const char *usageline = "usage: emnesjekk [--font FONT] [--preview DIR] [FILE | FOLDER]\n"
                                "       emnesjekk --devices\n";
 
-static void usage(void) {
-    fputs(usageline, stderr);
-}
-
 static void help(void) {
     fputs(usageline, stdout);
     fputs("Checks a topic file of the answer board by the game's own rules and names every\n"
@@ -573,10 +569,8 @@ int main(int argc, char **argv) {
     if (!folder.empty()) {
         DIR *d = opendir(folder.c_str());
         if (!d) {
-            fprintf(stderr, "emnesjekk: cannot read the folder %s: %s\n", folder.c_str(),
-                    strerror(errno));
-            usage();
-            return 2;
+            usageerror("emnesjekk", usageline, "cannot read the folder %s: %s", folder.c_str(),
+                       strerror(errno));
         }
         closedir(d);
         files = checkfolder(folder, &topics);
@@ -589,10 +583,8 @@ int main(int argc, char **argv) {
     } else {
         int found;
         if (!readtopics(filnavn.c_str(), &found)) {
-            fprintf(stderr, "emnesjekk: cannot read %s: %s\n", filnavn.c_str(),
-                    found ? "not a regular file" : strerror(errno));
-            usage();
-            return 2;
+            usageerror("emnesjekk", usageline, "cannot read %s: %s", filnavn.c_str(),
+                       found ? "not a regular file" : strerror(errno));
         }
         if (!fontpath) fontpath = fontnavn;
         font = readfont(fontpath);
@@ -601,12 +593,10 @@ int main(int argc, char **argv) {
             FILE *sheet = openfile(fontpath, &found);
             int why = errno;
             if (sheet) fclose(sheet);
-            fprintf(stderr, "emnesjekk: cannot read the font %s: %s\n", fontpath,
-                    sheet   ? SDL_GetError()
-                    : found ? "not a regular file"
-                            : strerror(why));
-            usage();
-            return 2;
+            usageerror("emnesjekk", usageline, "cannot read the font %s: %s", fontpath,
+                       sheet   ? SDL_GetError()
+                       : found ? "not a regular file"
+                               : strerror(why));
         }
     }
     if (topics) {
